@@ -1,0 +1,38 @@
+// Square regions of the complex plane and the mapping of picture pixels onto them; the window
+// that shows them and the drag that chooses them live elsewhere.
+#pragma once
+
+#include <cstdint>
+
+// The picture is PictureSize columns by PictureSize rows.
+inline constexpr int PictureSize = 400;
+
+// 1/400 rounded to the nearest double (bit pattern 0x3F647AE147AE147B). Its excess over 1/400
+// survives in double-extended products, which is why column 200 of the default region maps to
+// -0.49999999999999994 rather than -0.5.
+inline constexpr double PixelStep = 0.0025;
+
+// The side of the default region, against which magnification is measured.
+inline constexpr double MagnificationReference = 4.0;
+
+struct TRegion {
+  double X;     // real coordinate of the lower-left corner
+  double Y;     // imaginary coordinate of the lower-left corner
+  double Size;  // side of the square
+};
+
+inline constexpr TRegion DefaultRegion{-2.5, -2.0, 4.0};
+
+// The real coordinate of a picture column (or pointer X, which may lie outside the picture).
+double PlaneX(const TRegion& Region, std::int32_t Column);
+
+// The imaginary coordinate of a picture row (or pointer Y); row 0 is the top edge.
+double PlaneY(const TRegion& Region, std::int32_t Row);
+
+// a + b and a - b formed in double-extended and narrowed to double once.
+double ExtendedSum(double a, double b);
+double ExtendedDifference(double a, double b);
+
+// MagnificationReference / Side formed in double-extended and narrowed to double; infinite when
+// the quotient leaves the double range (a side below about 2.2e-308).
+double Magnification(double Side);
