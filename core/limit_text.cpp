@@ -55,5 +55,8 @@ std::optional<std::int32_t> ParseInteger(std::string_view Text) {
 }
 
 std::string InvalidIntegerMessage(std::string_view Text) {
-  return "'" + std::string(Text) + "' is not a valid integer value";
+  std::string message;
+  message.reserve(Text.size() + 32);
+  message.append(1, '\'').append(Text).append("' is not a valid integer value");
+  return message;
 }

@@ -1,0 +1,21 @@
+#include "sysutils.h"
+
+#include <QLocale>
+
+#include "limit_text.h"
+#include "number_text.h"
+
+std::string IntToStr(std::int64_t Value) { return std::to_string(Value); }
+
+std::int32_t StrToInt(const std::string& Text) {
+  const std::optional<std::int32_t> value = ParseInteger(Text);
+  if (!value) throw EConvertError(InvalidIntegerMessage(Text));
+  return *value;
+}
+
+std::string FloatToStr(double Value) { return NumberText(Value, DecimalSeparator()); }
+
+std::string DecimalSeparator() {
+  const std::string separator = QLocale::system().decimalPoint().toStdString();
+  return separator.empty() ? "." : separator;
+}

@@ -1,0 +1,147 @@
+#include "testkit.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "qt_colour.h"
+
+namespace testkit {
+namespace {
+Qt::MouseButton QtButton(TMouseButton Button) {
+  switch (Button) {
+    case TMouseButton::mbLeft:
+      return Qt::LeftButton;
+    case TMouseButton::mbRight:
+      return Qt::RightButton;
+    case TMouseButton::mbMiddle:
+      return Qt::MiddleButton;
+  }
+  return Qt::NoButton;
+}
+
+TPicture PictureOf(const QImage& Image) {
+  TPicture p;
+  const QImage rgb = Image.convertToFormat(QImage::Format_RGB32);
+  p.Width = rgb.width();
+  p.Height = rgb.height();
+  p.Pixels.reserve(std::size_t(p.Width) * p.Height);
+  for (int y = 0; y < p.Height; ++y) {
+    for (int x = 0; x < p.Width; ++x) p.Pixels.push_back(ColourValue(rgb.pixel(x, y)));
+  }
+  return p;
+}
+}  // namespace
+
+void ProcessEvents() { QCoreApplication::processEvents(); }
+
+void Click(TControl* Control) {
+  QTest::mouseClick(Control->Handle(), Qt::LeftButton, Qt::NoModifier,
+                    Control->Handle()->rect().center());
+}
+
+void Press(TControl* Control, TMouseButton Button, int X, int Y) {
+  QTest::mousePress(Control->Handle(), QtButton(Button), Qt::NoModifier, QPoint(X, Y));
+}
+
+void Move(TControl* Control, int X, int Y) { QTest::mouseMove(Control->Handle(), QPoint(X, Y)); }
+
+void Release(TControl* Control, TMouseButton Button, int X, int Y) {
+  QTest::mouseRelease(Control->Handle(), QtButton(Button), Qt::NoModifier, QPoint(X, Y));
+}
+
+void TypeText(TControl* Control, const std::string& Text) {
+  auto* edit = qobject_cast<QLineEdit*>(Control->Handle());
+  if (edit != nullptr) edit->clear();
+  QTest::keyClicks(Control->Handle(), QString::fromStdString(Text));
+}
+
+void KeyEnter(TControl* Control) { QTest::keyClick(Control->Handle(), Qt::Key_Return); }
+void KeyEscape(TControl* Control) { QTest::keyClick(Control->Handle(), Qt::Key_Escape); }
+void KeyTab(TControl* Control) { QTest::keyClick(Control->Handle(), Qt::Key_Tab); }
+
+TControl* FocusedAmong(const std::vector<TControl*>& Candidates) {
+  for (TControl* c : Candidates) {
+    if (c->Handle() == QApplication::focusWidget()) return c;
+  }
+  return nullptr;
+}
+
+struct TBoxWatcher::TState {
+  QTimer Timer;
+  std::vector<TBoxRecord> Boxes;
+};
+
+TBoxWatcher::TBoxWatcher() : State_(std::make_unique<TState>()) {
+  QObject::connect(&State_->Timer, &QTimer::timeout, [state = State_.get()] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible()) return;
+    TBoxRecord record;
+    record.Caption = box->windowTitle().toStdString();
+    record.Text = box->text().toStdString();
+    record.StopIcon = box->icon() == QMessageBox::Critical;
+    record.NoIcon = box->icon() == QMessageBox::NoIcon;
+    record.ButtonCount = int(box->buttons().size());
+    state->Boxes.push_back(record);
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  State_->Timer.start(5);
+}
+
+TBoxWatcher::~TBoxWatcher() = default;
+
+const std::vector<TBoxRecord>& TBoxWatcher::Boxes() const { return State_->Boxes; }
+
+void WhenShown(TForm* Form, std::function<void()> Action) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, Form, Action] {
+    if (!Form->Handle()->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    Action();
+  });
+  timer->start(5);
+}
+
+TPicture Grab(TForm* Form) { return PictureOf(Form->Handle()->grab().toImage()); }
+
+TPicture BitmapOf(TImage* Image) {
+  return Image->Bitmap() != nullptr ? PictureOf(*Image->Bitmap()) : TPicture{};
+}
+
+void MoveForm(TForm* Form, int X, int Y) { Form->Handle()->move(X, Y); }
+int FormLeft(TForm* Form) { return Form->Handle()->x(); }
+int FormTop(TForm* Form) { return Form->Handle()->y(); }
+bool FormVisible(TForm* Form) { return Form->Handle()->isVisible(); }
+
+bool FormEnabledForInput(TForm* Form) {
+  QWidget* modal = QApplication::activeModalWidget();
+  return modal == nullptr || modal == Form->Handle();
+}
+
+void CloseBox(TForm* Form) {
+  // The close box reaches the window as a spontaneous close event.
+  QCloseEvent event;
+  QApplication::sendEvent(Form->Handle(), &event);
+  if (event.isAccepted()) Form->Handle()->hide();
+}
+
+std::string ShownText(TControl* Control) {
+  if (auto* label = qobject_cast<QLabel*>(Control->Handle())) return label->text().toStdString();
+  if (auto* button = qobject_cast<QAbstractButton*>(Control->Handle())) {
+    return button->text().toStdString();
+  }
+  if (auto* edit = qobject_cast<QLineEdit*>(Control->Handle())) return edit->text().toStdString();
+  return {};
+}
+
+std::string ToolTip(TControl* Control) { return Control->Handle()->toolTip().toStdString(); }
+}  // namespace testkit

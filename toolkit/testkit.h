@@ -1,0 +1,78 @@
+// Drives the forms the way a user does (pointer, keys, modal boxes) and reads back what the
+// windows show, for the tests; what to expect is left to them.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls.h"
+#include "forms.h"
+
+namespace testkit {
+
+// Lets pending events (paints, posted clicks) run.
+void ProcessEvents();
+
+// A left click in the middle of the control.
+void Click(TControl* Control);
+// Pointer events at (X, Y) in the control's own coordinates, which may lie outside it.
+void Press(TControl* Control, TMouseButton Button, int X, int Y);
+void Move(TControl* Control, int X, int Y);
+void Release(TControl* Control, TMouseButton Button, int X, int Y);
+
+void TypeText(TControl* Control, const std::string& Text);
+void KeyEnter(TControl* Control);
+void KeyEscape(TControl* Control);
+void KeyTab(TControl* Control);
+// The control that has the keyboard focus among Candidates, or null.
+TControl* FocusedAmong(const std::vector<TControl*>& Candidates);
+
+struct TBoxRecord {
+  std::string Caption;
+  std::string Text;
+  bool StopIcon = false;
+  bool NoIcon = false;
+  int ButtonCount = 0;
+};
+
+// While it lives, every message box that opens is recorded and closed with its OK button.
+class TBoxWatcher {
+ public:
+  TBoxWatcher();
+  ~TBoxWatcher();
+  const std::vector<TBoxRecord>& Boxes() const;
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> State_;
+};
+
+// Runs Action once Form is shown (from inside the loop that shows it, e.g. a modal loop).
+void WhenShown(TForm* Form, std::function<void()> Action);
+
+// The client area of the form as it is painted now, row by row, as colour values.
+struct TPicture {
+  int Width = 0;
+  int Height = 0;
+  std::vector<TColor> Pixels;
+  TColor At(int X, int Y) const { return Pixels[std::size_t(Y) * Width + X]; }
+};
+TPicture Grab(TForm* Form);
+// The picture control's bitmap.
+TPicture BitmapOf(TImage* Image);
+
+// Position of the form's frame on the screen.
+void MoveForm(TForm* Form, int X, int Y);
+int FormLeft(TForm* Form);
+int FormTop(TForm* Form);
+bool FormVisible(TForm* Form);
+bool FormEnabledForInput(TForm* Form);
+// Asks the form to close as the title bar's close box does.
+void CloseBox(TForm* Form);
+
+// The text that a label or button shows, and the font pixel size and boldness.
+std::string ShownText(TControl* Control);
+std::string ToolTip(TControl* Control);
+}  // namespace testkit

@@ -1,0 +1,158 @@
+#include <QCloseEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+#include "widgets_p.h"
+
+namespace {
+// Families that stand in for the layouts' font names and can show the Chinese texts.
+QStringList FamiliesFor(const std::string& Name) {
+  if (Name == "System") return {"WenQuanYi Zen Hei", "Noto Sans CJK SC", "DejaVu Sans"};
+  if (Name == "宋体") return {"AR PL UMing CN", "AR PL SungtiL GB", "WenQuanYi Zen Hei"};
+  return {"DejaVu Sans", "WenQuanYi Zen Hei"};
+}
+
+TShiftState ShiftOf(const QMouseEvent* Event) {
+  TShiftState s;
+  const Qt::KeyboardModifiers m = Event->modifiers();
+  s.Shift = m & Qt::ShiftModifier;
+  s.Ctrl = m & Qt::ControlModifier;
+  s.Alt = m & Qt::AltModifier;
+  const Qt::MouseButtons b = Event->buttons();
+  s.Left = b & Qt::LeftButton;
+  s.Right = b & Qt::RightButton;
+  s.Middle = b & Qt::MiddleButton;
+  return s;
+}
+
+bool ButtonOf(const QMouseEvent* Event, TMouseButton& Button) {
+  switch (Event->button()) {
+    case Qt::LeftButton:
+      Button = TMouseButton::mbLeft;
+      return true;
+    case Qt::RightButton:
+      Button = TMouseButton::mbRight;
+      return true;
+    case Qt::MiddleButton:
+      Button = TMouseButton::mbMiddle;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Pointer positions in picture pixels; positions left of or above the picture are negative.
+int PixelOf(qreal Coordinate) { return static_cast<int>(std::floor(Coordinate)); }
+
+constexpr QRgb BevelShadow = 0xFF808080;
+constexpr QRgb BevelHighlight = 0xFFFFFFFF;
+}  // namespace
+
+QFont QtFont(const TFont& Font) {
+  QFont f;
+  f.setFamilies(FamiliesFor(Font.Name));
+  f.setPixelSize(Font.Height);
+  f.setBold(Font.Bold);
+  return f;
+}
+
+TImageWidget::TImageWidget(TImage* Owner, QWidget* Parent) : QWidget(Parent), Owner_(Owner) {
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void TImageWidget::paintEvent(QPaintEvent*) {
+  const QImage* bitmap = Owner_->Bitmap();
+  if (bitmap == nullptr) return;  // no picture yet: the window shows through
+  QPainter painter(this);
+  // On a scaled display the bitmap is shown enlarged pixel for pixel, without smoothing.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawImage(rect(), *bitmap);
+}
+
+void TImageWidget::mousePressEvent(QMouseEvent* Event) {
+  TMouseButton button;
+  if (!ButtonOf(Event, button) || !Owner_->OnMouseDown) return;
+  const int x = PixelOf(Event->position().x()), y = PixelOf(Event->position().y());
+  const TShiftState shift = ShiftOf(Event);
+  Application->HandleEvent([&] { Owner_->OnMouseDown(Owner_, button, shift, x, y); });
+}
+
+void TImageWidget::mouseMoveEvent(QMouseEvent* Event) {
+  if (!Owner_->OnMouseMove) return;
+  const int x = PixelOf(Event->position().x()), y = PixelOf(Event->position().y());
+  const TShiftState shift = ShiftOf(Event);
+  Application->HandleEvent([&] { Owner_->OnMouseMove(Owner_, shift, x, y); });
+}
+
+void TImageWidget::mouseReleaseEvent(QMouseEvent* Event) {
+  TMouseButton button;
+  if (!ButtonOf(Event, button) || !Owner_->OnMouseUp) return;
+  const int x = PixelOf(Event->position().x()), y = PixelOf(Event->position().y());
+  const TShiftState shift = ShiftOf(Event);
+  Application->HandleEvent([&] { Owner_->OnMouseUp(Owner_, button, shift, x, y); });
+}
+
+TShapeWidget::TShapeWidget(QWidget* Parent) : QWidget(Parent) {
+  // The band only outlines; presses inside it belong to the picture beneath.
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TShapeWidget::paintEvent(QPaintEvent*) {
+  // A dotted outline, every other pixel white, starting with the corner at the top left.
+  QPainter painter(this);
+  const int w = width(), h = height();
+  int step = 0;
+  auto dot = [&](int x, int y) {
+    if (step++ % 2 == 0) painter.fillRect(x, y, 1, 1, Qt::white);
+  };
+  for (int x = 0; x < w; ++x) dot(x, 0);
+  for (int y = 1; y < h; ++y) dot(w - 1, y);
+  for (int x = w - 2; x >= 0 && h > 1; --x) dot(x, h - 1);
+  for (int y = h - 2; y >= 1 && w > 1; --y) dot(0, y);
+}
+
+TPanelWidget::TPanelWidget(QWidget* Parent) : QFrame(Parent) {}
+
+void TPanelWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const int w = width(), h = height();
+  painter.fillRect(rect(), Qt::black);
+  // Outer bevel lowered (shadow above and left), inner bevel raised (highlight above and left).
+  auto bevel = [&](int inset, QRgb topLeft, QRgb bottomRight) {
+    painter.fillRect(inset, inset, w - 2 * inset, 1, QColor(topLeft));
+    painter.fillRect(inset, inset, 1, h - 2 * inset, QColor(topLeft));
+    painter.fillRect(inset, h - 1 - inset, w - 2 * inset, 1, QColor(bottomRight));
+    painter.fillRect(w - 1 - inset, inset, 1, h - 2 * inset, QColor(bottomRight));
+  };
+  bevel(0, BevelShadow, BevelHighlight);
+  bevel(1, BevelHighlight, BevelShadow);
+}
+
+TFormWidget::TFormWidget(TForm* Owner) : QWidget(nullptr), Owner_(Owner) {}
+
+void TFormWidget::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  TCanvas canvas(&painter);
+  Owner_->Paint(&canvas);
+}
+
+void TFormWidget::keyPressEvent(QKeyEvent* Event) {
+  const bool enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+  if (enter && Event->modifiers() == Qt::NoModifier) {
+    Owner_->KeyEnter();
+    return;
+  }
+  QWidget::keyPressEvent(Event);
+}
+
+void TFormWidget::closeEvent(QCloseEvent* Event) {
+  if (Owner_->CloseRequested()) {
+    Event->accept();
+  } else {
+    Event->ignore();
+  }
+}

@@ -1,0 +1,56 @@
+// The Qt widgets behind the controls and forms; they forward paint, pointer, key and close
+// events to their owners and decide nothing themselves.
+#pragma once
+
+#include <QFont>
+#include <QFrame>
+#include <QWidget>
+
+#include "controls.h"
+#include "forms.h"
+
+// The Qt font that stands in for a font name of the layouts, at the same pixel height.
+QFont QtFont(const TFont& Font);
+
+class TImageWidget : public QWidget {
+ public:
+  TImageWidget(TImage* Owner, QWidget* Parent);
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+
+ private:
+  TImage* Owner_;
+};
+
+class TShapeWidget : public QWidget {
+ public:
+  explicit TShapeWidget(QWidget* Parent);
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override;
+};
+
+class TPanelWidget : public QFrame {
+ public:
+  explicit TPanelWidget(QWidget* Parent);
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override;
+};
+
+class TFormWidget : public QWidget {
+ public:
+  explicit TFormWidget(TForm* Owner);
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+
+ private:
+  TForm* Owner_;
+};

@@ -1,0 +1,165 @@
+// The main window's handlers: start-up state, the render command, the drag selection, saving
+// and the background.
+#include "Main.h"
+
+#include <cmath>
+
+#include "about.h"
+#include "gradient.h"
+#include "resources.h"
+#include "sysutils.h"
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+// Save attempts in this run, successful or not; it numbers the files.
+std::int32_t SaveCount = 0;
+
+const char* const SavedFilePrefix = "zelt-";
+const char* const SavedFileExtension = ".bmp";
+const char* const ApplicationCaption = "Ostrilo";
+}  // namespace
+
+TMainForm::TMainForm(TComponent* Owner) : TForm(Owner), Engine_(std::make_unique<TRenderEngine>()) {
+  LoadLayout();
+}
+
+void TMainForm::FormCreate(TObject*) {
+  TCanvas* canvas = Image1->Canvas();
+  canvas->SetPenColor(clBlack);
+  for (int x = 0; x < PictureSize; ++x) {
+    canvas->MoveTo(x, 0);
+    canvas->LineTo(x, PictureSize);
+  }
+  Dragging = false;
+  Zoom->SetEnabled(false);
+  Save->SetEnabled(false);
+}
+
+void TMainForm::AboutClick(TObject*) { AboutBox->ShowModal(); }
+
+void TMainForm::ExitClick(TObject*) { Close(); }
+
+void TMainForm::ResetClick(TObject* Sender) {
+  NewRegionX = DefaultRegion.X;
+  NewRegionY = DefaultRegion.Y;
+  NewRegionSize = DefaultRegion.Size;
+  ZoomClick(Sender);
+}
+
+void TMainForm::ZoomClick(TObject*) {
+  // A render that would fail is refused before it changes anything, so a bad limit or a region
+  // too small to measure never leaves the window locked or half-updated.
+  const bool drawing = NewRegionSize > 0;
+  std::int32_t newLimit = IterLimit;
+  if (drawing) {
+    newLimit = StrToInt(Edit3->Text());
+    if (!std::isfinite(Magnification(NewRegionSize))) throw EOverflow();
+  }
+
+  CanSelect = false;
+  Dragging = false;  // a drag begun over the old picture does not carry over to the new one
+  SetButtonsEnabled(false);
+  Shape1->SetLeft(Image1->Left());
+  Shape1->SetTop(Image1->Top());
+  Shape1->SetHeight(1);
+  Shape1->SetWidth(1);
+
+  if (drawing) {
+    RegionSize = NewRegionSize;
+    RegionX = NewRegionX;
+    RegionY = NewRegionY;
+    IterLimit = newLimit;
+    Edit1->SetText(FloatToStr(RegionX));
+    Edit2->SetText(FloatToStr(RegionY));
+    Edit4->SetText(FloatToStr(ExtendedSum(RegionX, RegionSize)));
+    Edit5->SetText(FloatToStr(ExtendedSum(RegionY, RegionSize)));
+    Edit6->SetText(FloatToStr(Magnification(RegionSize)));
+    DrawPicture();
+    if (Application->Terminated()) return;  // the window was closed during the render
+  }
+
+  STS->SetCaption("Completed.");
+  SetButtonsEnabled(true);
+  CanSelect = true;
+}
+
+void TMainForm::DrawPicture() {
+  const TRegion region = ShownRegion();
+  TCanvas* canvas = Image1->Canvas();
+  Engine_->Start(region, IterLimit);
+  for (int column = 0; column < PictureSize; ++column) {
+    const TColourValue* colours = Engine_->Column(column);
+    PointX = PlaneX(region, column);
+    for (int row = 0; row < PictureSize; ++row) {
+      PointY = PlaneY(region, row);
+      canvas->SetPixel(column, row, colours[row]);
+    }
+    Update();
+    STS->SetCaption("Running..." + IntToStr(column) + "/" + IntToStr(PictureSize));
+    Application->ProcessPaintEvents();
+    if (Application->Terminated()) {
+      Engine_->Cancel();
+      return;
+    }
+  }
+}
+
+void TMainForm::SetButtonsEnabled(bool Enabled) {
+  Reset->SetEnabled(Enabled);
+  Zoom->SetEnabled(Enabled);
+  Save->SetEnabled(Enabled);
+  About->SetEnabled(Enabled);
+  Exit->SetEnabled(Enabled);
+}
+
+void TMainForm::Image1MouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+  if (!CanSelect || Button != TMouseButton::mbLeft) return;
+  Shape1->SetLeft(Image1->Left() + X);
+  Shape1->SetTop(Image1->Top() + Y);
+  Shape1->SetHeight(1);
+  Shape1->SetWidth(1);
+  AnchorPixelX = X;
+  Dragging = true;
+  AnchorX = PlaneX(ShownRegion(), X);
+  AnchorY = PlaneY(ShownRegion(), Y);
+}
+
+void TMainForm::Image1MouseMove(TObject*, TShiftState, int X, int) {
+  if (!Dragging) return;
+  FollowPointer(X);
+  Shape1->Update();
+}
+
+void TMainForm::Image1MouseUp(TObject*, TMouseButton Button, TShiftState, int X, int) {
+  if (!CanSelect || Button != TMouseButton::mbLeft) return;
+  // Only the release that ends a press accepted over the picture now shown selects anything.
+  if (!Dragging) return;
+  Dragging = false;
+  FollowPointer(X);
+  Edit1->SetText(FloatToStr(NewRegionX));
+  Edit2->SetText(FloatToStr(NewRegionY));
+  Edit4->SetText(FloatToStr(ExtendedSum(NewRegionX, NewRegionSize)));
+  Edit5->SetText(FloatToStr(ExtendedSum(NewRegionY, NewRegionSize)));
+}
+
+void TMainForm::FollowPointer(int X) {
+  DragX = PlaneX(ShownRegion(), X);
+  NewRegionSize = ExtendedDifference(DragX, AnchorX);
+  DragY = ExtendedDifference(AnchorY, NewRegionSize);
+  NewRegionX = AnchorX;
+  NewRegionY = DragY;
+  Shape1->SetHeight(X - AnchorPixelX);
+  Shape1->SetWidth(X - AnchorPixelX);
+}
+
+void TMainForm::SaveClick(TObject*) {
+  ++SaveCount;
+  const std::string fileName = SavedFilePrefix + IntToStr(SaveCount) + SavedFileExtension;
+  Image1->SaveToFile(fileName);
+  Application->MessageBox(fileName + " saved.", ApplicationCaption, MB_OK);
+}
+
+void TMainForm::FormPaint(TObject*) {
+  PaintGradient(Canvas(), ClientWidth(), ClientHeight(), TGradientOrder::BottomUp);
+}

@@ -1,0 +1,83 @@
+// The main window: its controls, its state and the handlers of every user action on it; the
+// arithmetic is the core's and the windows are the toolkit's.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "controls.h"
+#include "forms.h"
+#include "region.h"
+#include "render_engine.h"
+
+class TMainForm : public TForm {
+ public:
+  explicit TMainForm(TComponent* Owner);
+
+  // Controls, laid out by LoadLayout.
+  TImage* Image1;
+  TEdit* Edit1;
+  TLabel* Label1;
+  TLabel* Label2;
+  TEdit* Edit2;
+  TLabel* Label3;
+  TEdit* Edit3;
+  TLabel* Label4;
+  TEdit* Edit4;
+  TEdit* Edit5;
+  TLabel* Label5;
+  TLabel* Label6;
+  TLabel* Label7;
+  TLabel* Label8;
+  TButton* Reset;
+  TButton* Zoom;
+  TButton* Save;
+  TLabel* STS;
+  TLabel* Label9;
+  TEdit* Edit6;
+  TShape* Shape1;
+  TButton* About;
+  TButton* Exit;
+
+  // Event handlers.
+  void ResetClick(TObject* Sender);
+  void ZoomClick(TObject* Sender);
+  void FormCreate(TObject* Sender);
+  void Image1MouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void Image1MouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void SaveClick(TObject* Sender);
+  void Image1MouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+  void ExitClick(TObject* Sender);
+  void AboutClick(TObject* Sender);
+  void FormPaint(TObject* Sender);
+
+  // State.
+  double PointX = 0;
+  double PointY = 0;
+  double RegionX = 0;
+  double RegionY = 0;
+  double RegionSize = 0;
+  std::int32_t IterLimit = 0;
+  double NewRegionX = 0;
+  double NewRegionY = 0;
+  double NewRegionSize = 0;
+  double AnchorX = 0;
+  double AnchorY = 0;
+  double DragX = 0;
+  double DragY = 0;
+  std::int32_t AnchorPixelX = 0;
+  bool CanSelect = false;
+  bool Dragging = false;
+
+ private:
+  void LoadLayout();
+  TRegion ShownRegion() const { return {RegionX, RegionY, RegionSize}; }
+  void SetButtonsEnabled(bool Enabled);
+  void DrawPicture();
+  // Sets the pending square from the press to pointer column X and sizes the band to it.
+  void FollowPointer(int X);
+
+  std::unique_ptr<TRenderEngine> Engine_;
+};
+
+extern TMainForm* MainForm;
