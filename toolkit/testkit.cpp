@@ -16,6 +16,8 @@
 
 namespace testkit {
 namespace {
+constexpr int PaintSettleMs = 20;
+
 Qt::MouseButton QtButton(TMouseButton Button) {
   switch (Button) {
     case TMouseButton::mbLeft:
@@ -41,11 +43,15 @@ TPicture PictureOf(const QImage& Image) {
 }
 }  // namespace
 
-void ProcessEvents() { QCoreApplication::processEvents(); }
+void ProcessEvents() {
+  // Widget repaints are scheduled a few milliseconds ahead, so wait for them too.
+  QTest::qWait(PaintSettleMs);
+}
 
 void Click(TControl* Control) {
   QTest::mouseClick(Control->Handle(), Qt::LeftButton, Qt::NoModifier,
                     Control->Handle()->rect().center());
+  ProcessEvents();
 }
 
 void Press(TControl* Control, TMouseButton Button, int X, int Y) {
@@ -99,6 +105,27 @@ TBoxWatcher::TBoxWatcher() : State_(std::make_unique<TState>()) {
 TBoxWatcher::~TBoxWatcher() = default;
 
 const std::vector<TBoxRecord>& TBoxWatcher::Boxes() const { return State_->Boxes; }
+
+struct TPaintedTexts::TState : QObject {
+  QLabel* Label = nullptr;
+  std::vector<std::string> Texts;
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Watched == Label && Event->type() == QEvent::Paint) {
+      const std::string text = Label->text().toStdString();
+      if (Texts.empty() || Texts.back() != text) Texts.push_back(text);
+    }
+    return false;
+  }
+};
+
+TPaintedTexts::TPaintedTexts(TLabel* Label) : State_(std::make_unique<TState>()) {
+  State_->Label = qobject_cast<QLabel*>(Label->Handle());
+  State_->Label->installEventFilter(State_.get());
+}
+
+TPaintedTexts::~TPaintedTexts() { State_->Label->removeEventFilter(State_.get()); }
+
+const std::vector<std::string>& TPaintedTexts::Texts() const { return State_->Texts; }
 
 void WhenShown(TForm* Form, std::function<void()> Action) {
   auto* timer = new QTimer;

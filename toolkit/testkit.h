@@ -49,6 +49,19 @@ class TBoxWatcher {
   std::unique_ptr<TState> State_;
 };
 
+// While it lives, records the text of a label each time the label is painted, as the user sees
+// the sequence; a text painted twice in a row is recorded once.
+class TPaintedTexts {
+ public:
+  explicit TPaintedTexts(TLabel* Label);
+  ~TPaintedTexts();
+  const std::vector<std::string>& Texts() const;
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> State_;
+};
+
 // Runs Action once Form is shown (from inside the loop that shows it, e.g. a modal loop).
 void WhenShown(TForm* Form, std::function<void()> Action);
 

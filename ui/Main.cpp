@@ -95,13 +95,15 @@ void TMainForm::DrawPicture() {
       PointY = PlaneY(region, row);
       canvas->SetPixel(column, row, colours[row]);
     }
-    Update();
-    STS->SetCaption("Running..." + IntToStr(column) + "/" + IntToStr(PictureSize));
+    // Repaints the window asks for (uncovered, restored) and a close request are let through;
+    // input waits until the render has ended.
     Application->ProcessPaintEvents();
     if (Application->Terminated()) {
       Engine_->Cancel();
       return;
     }
+    Update();
+    STS->SetCaption("Running..." + IntToStr(column) + "/" + IntToStr(PictureSize));
   }
 }
 
