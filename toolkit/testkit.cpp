@@ -140,6 +140,12 @@ void WhenShown(TForm* Form, std::function<void()> Action) {
 
 TPicture Grab(TForm* Form) { return PictureOf(Form->Handle()->grab().toImage()); }
 
+TPicture ReadImageFile(const std::string& FileName) {
+  QImage image;
+  if (!image.load(QString::fromStdString(FileName))) return {};
+  return PictureOf(image);
+}
+
 TPicture BitmapOf(TImage* Image) {
   return Image->Bitmap() != nullptr ? PictureOf(*Image->Bitmap()) : TPicture{};
 }

@@ -73,6 +73,8 @@ struct TPicture {
   TColor At(int X, int Y) const { return Pixels[std::size_t(Y) * Width + X]; }
 };
 TPicture Grab(TForm* Form);
+// An image file decoded by Qt's image reader; empty (Width 0) when it cannot be read.
+TPicture ReadImageFile(const std::string& FileName);
 // The picture control's bitmap.
 TPicture BitmapOf(TImage* Image);
 
