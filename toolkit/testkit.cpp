@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "qt_colour.h"
 
@@ -48,20 +49,32 @@ void ProcessEvents() {
   QTest::qWait(PaintSettleMs);
 }
 
+// Pointer events enter through the window, as the window system delivers them, so that modal
+// windows block them and a pressed picture keeps the pointer until the release.
+QWindow* WindowOf(TControl* Control) { return Control->Handle()->window()->windowHandle(); }
+
+QPoint InWindow(TControl* Control, int X, int Y) {
+  return Control->Handle()->mapTo(Control->Handle()->window(), QPoint(X, Y));
+}
+
 void Click(TControl* Control) {
-  QTest::mouseClick(Control->Handle(), Qt::LeftButton, Qt::NoModifier,
-                    Control->Handle()->rect().center());
+  const QPoint centre = Control->Handle()->rect().center();
+  QTest::mouseClick(WindowOf(Control), Qt::LeftButton, Qt::NoModifier,
+                    InWindow(Control, centre.x(), centre.y()));
   ProcessEvents();
 }
 
 void Press(TControl* Control, TMouseButton Button, int X, int Y) {
-  QTest::mousePress(Control->Handle(), QtButton(Button), Qt::NoModifier, QPoint(X, Y));
+  QTest::mousePress(WindowOf(Control), QtButton(Button), Qt::NoModifier, InWindow(Control, X, Y));
 }
 
-void Move(TControl* Control, int X, int Y) { QTest::mouseMove(Control->Handle(), QPoint(X, Y)); }
+void Move(TControl* Control, int X, int Y) {
+  QTest::mouseMove(WindowOf(Control), InWindow(Control, X, Y));
+}
 
 void Release(TControl* Control, TMouseButton Button, int X, int Y) {
-  QTest::mouseRelease(Control->Handle(), QtButton(Button), Qt::NoModifier, QPoint(X, Y));
+  QTest::mouseRelease(WindowOf(Control), QtButton(Button), Qt::NoModifier,
+                      InWindow(Control, X, Y));
 }
 
 void TypeText(TControl* Control, const std::string& Text) {
