@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
@@ -48,6 +49,58 @@ std::string WithFullStop(std::string Message) {
   return Message;
 }
 }  // namespace
+
+// Input held back while a handler computes: each event is cloned and swallowed, and later
+// posted again to the window it was meant for, in the order it came.
+class TApplication::TInputQueue : public QObject {
+ public:
+  bool eventFilter(QObject* Receiver, QEvent* Event) override {
+    if (!Holding || !Event->spontaneous() || !IsInput(Event->type())) return false;
+    Held.push_back({QPointer<QObject>(Receiver), std::unique_ptr<QEvent>(Event->clone())});
+    return true;
+  }
+
+  void Release() {
+    std::vector<THeld> held;
+    held.swap(Held);
+    for (THeld& h : held) {
+      if (h.Receiver) QCoreApplication::postEvent(h.Receiver, h.Event.release());
+    }
+  }
+
+  bool Holding = false;
+
+ private:
+  static bool IsInput(QEvent::Type Type) {
+    switch (Type) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseMove:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TouchCancel:
+      case QEvent::TabletPress:
+      case QEvent::TabletMove:
+      case QEvent::TabletRelease:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  struct THeld {
+    QPointer<QObject> Receiver;
+    std::unique_ptr<QEvent> Event;
+  };
+  std::vector<THeld> Held;
+};
 
 // Form.
 
@@ -194,12 +247,15 @@ TApplication::TApplication(int& Argc, char** Argv)
     : TComponent(nullptr), Title_(TitleFrom(Argc > 0 ? Argv[0] : nullptr)) {
   Qt_ = std::make_unique<QApplication>(Argc, Argv);
   Qt_->setStyle(new TToolkitStyle);
+  HeldInput_ = std::make_unique<TInputQueue>();
+  Qt_->installEventFilter(HeldInput_.get());
   Qt_->setQuitOnLastWindowClosed(false);
   Application = this;
 }
 
 TApplication::~TApplication() {
   DestroyComponents();
+  Qt_->removeEventFilter(HeldInput_.get());
   Application = nullptr;
 }
 
@@ -220,6 +276,7 @@ void TApplication::Terminate() {
 }
 
 void TApplication::HandleEvent(const std::function<void()>& Handler) {
+  ++HandlerDepth_;
   try {
     Handler();
   } catch (const std::exception& E) {
@@ -227,6 +284,7 @@ void TApplication::HandleEvent(const std::function<void()>& Handler) {
   } catch (...) {
     ShowException(std::string("Unknown error"));
   }
+  if (--HandlerDepth_ == 0) HeldInput_->Release();
 }
 
 void TApplication::ShowException(const std::exception& E) { ShowException(E.what()); }
@@ -245,5 +303,10 @@ int TApplication::MessageBox(const std::string& Text, const std::string& Caption
 }
 
 void TApplication::ProcessPaintEvents() {
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // The window system counts a close request as input, so input is held back here rather than
+  // excluded from the event loop.
+  const bool outer = !HeldInput_->Holding;
+  HeldInput_->Holding = true;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (outer) HeldInput_->Holding = false;
 }

@@ -113,11 +113,15 @@ class TApplication : public TComponent {
   int MessageBox(const std::string& Text, const std::string& Caption, int Flags);
 
   // Lets the windows repaint and the main form's close request through while a handler runs a
-  // long computation; input waits in the queue until the handler returns. Returns at once.
+  // long computation. Pointer and key input that arrives meanwhile is held back and handled, in
+  // its order, once the outermost handler has returned. Returns at once.
   void ProcessPaintEvents();
 
  private:
+  class TInputQueue;
   std::unique_ptr<QApplication> Qt_;
+  std::unique_ptr<TInputQueue> HeldInput_;
+  int HandlerDepth_ = 0;
   TForm* MainForm_ = nullptr;
   std::string Title_;
   bool Terminated_ = false;

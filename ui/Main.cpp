@@ -2,6 +2,7 @@
 // and the background.
 #include "Main.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "about.h"
@@ -18,6 +19,9 @@ std::int32_t SaveCount = 0;
 const char* const SavedFilePrefix = "zelt-";
 const char* const SavedFileExtension = ".bmp";
 const char* const ApplicationCaption = "Ostrilo";
+
+// How long the render waits for a column before it lets the window repaint.
+constexpr std::chrono::milliseconds RepaintInterval{20};
 }  // namespace
 
 TMainForm::TMainForm(TComponent* Owner) : TForm(Owner), Engine_(std::make_unique<TRenderEngine>()) {
@@ -89,6 +93,14 @@ void TMainForm::DrawPicture() {
   TCanvas* canvas = Image1->Canvas();
   Engine_->Start(region, IterLimit);
   for (int column = 0; column < PictureSize; ++column) {
+    // While a column is still being computed, the window keeps repainting and can be closed.
+    while (!Engine_->WaitForColumn(column, RepaintInterval)) {
+      Application->ProcessPaintEvents();
+      if (Application->Terminated()) {
+        Engine_->Cancel();
+        return;
+      }
+    }
     const TColourValue* colours = Engine_->Column(column);
     PointX = PlaneX(region, column);
     for (int row = 0; row < PictureSize; ++row) {
