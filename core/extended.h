@@ -4,10 +4,15 @@
 
 #include <cfloat>
 
-// The colours of many pixels depend on the last bit of this arithmetic, so a long double of any
-// other width would draw a different picture.
-static_assert(LDBL_MANT_DIG == 64,
-              "Ostrilo needs a long double with a 64-bit significand (the x87 double-extended "
-              "format); this compiler's long double has a different width");
-
+// The colours of many pixels depend on the last bit of this arithmetic. Where long double is the
+// x87 double-extended format it is used as it is; elsewhere (ARM, or a compiler whose long double
+// is a double) the software type rounds exactly as the x87 does, so every processor draws the
+// same picture. OSTRILO_SOFT_FLOAT80 forces the software type, so that x86-64 can prove it.
+#if LDBL_MANT_DIG == 64 && !defined(OSTRILO_SOFT_FLOAT80)
 using Extended = long double;
+inline constexpr bool ExtendedIsSoftware = false;
+#else
+#include "soft_float80.h"
+using Extended = TSoftFloat80;
+inline constexpr bool ExtendedIsSoftware = true;
+#endif

@@ -1,28 +1,120 @@
 #include "render_engine.h"
 
-TRenderEngine::TRenderEngine()
-    : Colours_(std::size_t{PictureSize} * PictureSize), Done_(PictureSize, false) {}
+#include <algorithm>
 
-TRenderEngine::~TRenderEngine() = default;
+#include "column_kernel.h"
+#include "float_env.h"
 
-void TRenderEngine::Start(const TRegion& Region, std::int32_t IterLimit) {
-  Region_ = Region;
-  IterLimit_ = IterLimit;
-  Done_.assign(PictureSize, false);
+TRenderEngine::TRenderEngine(unsigned Threads) : Colours_(std::size_t{PictureSize} * PictureSize) {
+  if (Threads == 0) Threads = std::max(1u, std::thread::hardware_concurrency());
+  Workers_.reserve(Threads);
+  for (unsigned i = 0; i < Threads; ++i) Workers_.emplace_back([this] { Work(); });
 }
 
-bool TRenderEngine::ColumnReady(int Column) const { return Done_[Column]; }
+TRenderEngine::~TRenderEngine() {
+  {
+    std::unique_lock lock(Mutex_);
+    StopWorkers(lock);
+    Quit_ = true;
+  }
+  WorkChanged_.notify_all();
+  for (std::thread& worker : Workers_) worker.join();
+}
+
+void TRenderEngine::StopWorkers(std::unique_lock<std::mutex>& Lock) {
+  Stop_.store(true, std::memory_order_relaxed);
+  Idle_.wait(Lock, [this] { return Busy_ == 0; });
+}
+
+void TRenderEngine::Start(const TRegion& Region, std::int32_t IterLimit) {
+  {
+    std::unique_lock lock(Mutex_);
+    StopWorkers(lock);
+    IterLimit_ = IterLimit;
+    for (int i = 0; i < PictureSize; ++i) {
+      Xs_[i] = PlaneX(Region, i);
+      Ys_[i] = PlaneY(Region, i);
+      Ready_[i].store(false, std::memory_order_relaxed);
+    }
+    NextColumn_.store(0, std::memory_order_relaxed);
+    Stop_.store(false, std::memory_order_relaxed);
+    Cancelled_ = false;
+    ++Picture_;
+  }
+  WorkChanged_.notify_all();
+}
+
+bool TRenderEngine::ColumnReady(int Column) const {
+  return Ready_[Column].load(std::memory_order_acquire);
+}
+
+bool TRenderEngine::WaitForColumn(int Column, std::chrono::milliseconds Timeout) {
+  if (ColumnReady(Column)) return true;
+  std::unique_lock lock(Mutex_);
+  return ColumnDone_.wait_for(lock, Timeout, [&] { return ColumnReady(Column) || Cancelled_; }) &&
+         ColumnReady(Column);
+}
 
 const TColourValue* TRenderEngine::Column(int Column) {
   TColourValue* out = &Colours_[std::size_t(Column) * PictureSize];
-  if (!Done_[Column]) {
-    const double x = PlaneX(Region_, Column);
-    for (int row = 0; row < PictureSize; ++row) {
-      out[row] = PixelColour(x, PlaneY(Region_, row), IterLimit_);
-    }
-    Done_[Column] = true;
+  if (ColumnReady(Column)) return out;
+  {
+    std::unique_lock lock(Mutex_);
+    ColumnDone_.wait(lock, [&] { return ColumnReady(Column) || Cancelled_; });
+  }
+  if (!ColumnReady(Column)) {
+    // Cancelled: no worker is inside the picture any more, so this thread owns the column.
+    ColourColumn(Xs_[Column], Ys_.data(), PictureSize, IterLimit_, out);
+    Ready_[Column].store(true, std::memory_order_release);
   }
   return out;
 }
 
-void TRenderEngine::Cancel() {}
+void TRenderEngine::Cancel() {
+  {
+    std::unique_lock lock(Mutex_);
+    StopWorkers(lock);
+    Cancelled_ = true;
+  }
+  ColumnDone_.notify_all();
+}
+
+void TRenderEngine::Work() {
+  SetFloatEnvironment();
+  std::unique_lock lock(Mutex_);
+  std::uint64_t taken = 0;
+  for (;;) {
+    WorkChanged_.wait(lock, [&] {
+      return Quit_ || (Picture_ != taken && !Stop_.load(std::memory_order_relaxed));
+    });
+    if (Quit_) return;
+    taken = Picture_;
+    ++Busy_;
+    lock.unlock();
+    // Columns are handed out left to right, the order in which the caller shows them.
+    while (!Stop_.load(std::memory_order_relaxed)) {
+      const int column = NextColumn_.fetch_add(1, std::memory_order_relaxed);
+      if (column >= PictureSize) break;
+      TColourValue* out = &Colours_[std::size_t(column) * PictureSize];
+      if (!ColourColumn(Xs_[column], Ys_.data(), PictureSize, IterLimit_, out, &Stop_)) break;
+      Ready_[column].store(true, std::memory_order_release);
+      // Taking the lock orders this notification after a waiter's test of the flag.
+      { std::lock_guard sync(Mutex_); }
+      ColumnDone_.notify_all();
+    }
+    lock.lock();
+    if (--Busy_ == 0) Idle_.notify_all();
+  }
+}
+
+std::vector<TColourValue> RenderPicture(const TRegion& Region, std::int32_t IterLimit,
+                                        unsigned Threads) {
+  TRenderEngine engine(Threads);
+  engine.Start(Region, IterLimit);
+  std::vector<TColourValue> picture(std::size_t{PictureSize} * PictureSize);
+  for (int c = 0; c < PictureSize; ++c) {
+    const TColourValue* column = engine.Column(c);
+    std::copy(column, column + PictureSize, picture.begin() + std::ptrdiff_t(c) * PictureSize);
+  }
+  return picture;
+}

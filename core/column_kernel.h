@@ -1,0 +1,23 @@
+// Colours one picture column exactly as PixelColour would, several pixels at a time; which
+// columns to colour, and on which thread, is left to the render engine.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "escape.h"
+
+struct TKernelOptions {
+  // Pixels advanced together in one loop, 1 to MaxLanes.
+  int Lanes = 3;
+  // Whether a point may be settled by a proven disk around its attracting fixed point or 2-cycle.
+  bool InteriorTrap = true;
+};
+
+inline constexpr int MaxLanes = 4;
+
+// Writes PixelColour(X, Ys[r], IterLimit) into Out[r] for every r below Rows. Returns false, with
+// Out only partly written, when Stop (if given) became true before the column was done; Stop is
+// looked at every few dozen passes, so a worker leaves promptly even at a huge limit.
+bool ColourColumn(double X, const double* Ys, int Rows, std::int32_t IterLimit, TColourValue* Out,
+                  const std::atomic<bool>* Stop = nullptr, const TKernelOptions& Options = {});

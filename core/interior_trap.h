@@ -1,0 +1,30 @@
+// Finds, for one point c, disks around its attracting fixed point or 2-cycle that the rounded
+// iteration can never leave, and tests whether z has entered one; running the iteration is left
+// to the column kernel.
+#pragma once
+
+#include "extended.h"
+
+struct TInteriorTrap {
+  // 0 when no disk could be proven (c outside the main cardioid and the period-2 bulb, or too
+  // close to their boundary); 1 for the fixed point, 2 for the two points of the 2-cycle.
+  int Disks = 0;
+  Extended Re[2]{};
+  Extended Im[2]{};
+  // The bound on the squared distance from the centre, computed in double-extended, below which
+  // z is certainly inside the proven disk.
+  Extended Bound[2]{};
+
+  // True when z certainly lies in one of the disks, so that the point can never escape.
+  bool Holds(const Extended& Zr, const Extended& Zi) const {
+    for (int d = 0; d < Disks; ++d) {
+      const Extended dx = Zr - Re[d];
+      const Extended dy = Zi - Im[d];
+      if (dx * dx + dy * dy <= Bound[d]) return true;
+    }
+    return false;
+  }
+};
+
+// Proves a trap for c = (Cr, Ci) when it can; the proof is in the implementation.
+TInteriorTrap FindInteriorTrap(double Cr, double Ci);

@@ -1,0 +1,290 @@
+#include "render_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "column_kernel.h"
+#include "escape.h"
+#include "extended.h"
+#include "float_env.h"
+#include "interior_trap.h"
+#include "region.h"
+
+namespace {
+
+class RenderEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetFloatEnvironment(); }
+};
+
+constexpr TRegion InteriorHeavy{-0.9, -0.3, 0.6};
+constexpr TRegion BoundaryRich{-0.748, 0.095, 0.006};
+constexpr TRegion OffTheSet{0.5, -0.25, 0.5};
+
+std::size_t Index(int Column, int Row) {
+  return std::size_t(Column) * PictureSize + Row;
+}
+
+// The definition: PixelColour over the PlaneX/PlaneY mapping, column-major like RenderPicture.
+std::vector<TColourValue> Oracle(const TRegion& Region, std::int32_t Limit) {
+  std::vector<TColourValue> picture(std::size_t{PictureSize} * PictureSize);
+  for (int c = 0; c < PictureSize; ++c) {
+    const double x = PlaneX(Region, c);
+    for (int r = 0; r < PictureSize; ++r)
+      picture[Index(c, r)] = PixelColour(x, PlaneY(Region, r), Limit);
+  }
+  return picture;
+}
+
+// Counts the pixels that differ and names the first, so a failure says where to look.
+void ExpectSamePicture(const std::vector<TColourValue>& Expected,
+                       const std::vector<TColourValue>& Actual, const std::string& What) {
+  ASSERT_EQ(Expected.size(), Actual.size()) << What;
+  int differing = 0;
+  std::string first;
+  for (int c = 0; c < PictureSize; ++c) {
+    for (int r = 0; r < PictureSize; ++r) {
+      if (Expected[Index(c, r)] == Actual[Index(c, r)]) continue;
+      if (differing++ == 0) first = "column " + std::to_string(c) + ", row " + std::to_string(r);
+    }
+  }
+  EXPECT_EQ(differing, 0) << What << ": first difference at " << first;
+}
+
+struct TPictureCase {
+  const char* Name;
+  TRegion Region;
+  std::int32_t Limit;
+};
+
+TEST_F(RenderEngineTest, PictureEqualsPixelColourAtEveryThreadCount) {
+  const TPictureCase cases[] = {
+      {"default, limit 0", DefaultRegion, 0},
+      {"default, limit 1", DefaultRegion, 1},
+      {"default, limit 2", DefaultRegion, 2},
+      {"default, negative limit", DefaultRegion, -7},
+      {"default, limit 100", DefaultRegion, 100},
+      {"default, limit 1000", DefaultRegion, 1000},
+      {"interior-heavy, limit 1500", InteriorHeavy, 1500},
+      {"boundary-rich, limit 1000", BoundaryRich, 1000},
+      {"off the set, limit 1000", OffTheSet, 1000},
+  };
+  for (const TPictureCase& test : cases) {
+    const std::vector<TColourValue> expected = Oracle(test.Region, test.Limit);
+    for (const unsigned threads : {1u, 2u, 5u}) {
+      ExpectSamePicture(expected, RenderPicture(test.Region, test.Limit, threads),
+                        std::string(test.Name) + ", " + std::to_string(threads) + " threads");
+    }
+  }
+}
+
+// Runs the passes of EscapeCount from c until a state repeats (Floyd's tortoise and hare) or
+// MaxPasses have run. A repeat before any escape test fired means the orbit cycles for ever
+// through tested states: the point is black at every limit. This check shares no code with the
+// engine, which detects repeats differently.
+bool ProvedPeriodic(double Cr, double Ci, std::int64_t MaxPasses) {
+  struct TState {
+    Extended Zr = 0;
+    Extended Zi = 0;
+  };
+  const auto pass = [&](TState& z) {
+    const Extended a = z.Zr * z.Zr;
+    const Extended b = z.Zi * z.Zi;
+    z.Zi = (z.Zr + z.Zr) * z.Zi + Extended(Ci);
+    z.Zr = (a - b) + Extended(Cr);
+    return a + b >= Extended(4);
+  };
+  TState tortoise;
+  TState hare;
+  for (std::int64_t n = 0; n < MaxPasses; ++n) {
+    if (pass(hare) || pass(hare)) return false;
+    pass(tortoise);
+    if (tortoise.Zr == hare.Zr && tortoise.Zi == hare.Zi) return true;
+  }
+  return false;
+}
+
+// At the largest limit the oracle cannot run on points that never escape. A point that escapes
+// within Probe passes has the same colour at every larger limit; every other sampled point must
+// be proven periodic independently, and then be black.
+TEST_F(RenderEngineTest, LargestLimitMatchesEscapesAndProvenCycles) {
+  struct TCase {
+    const char* Name;
+    TRegion Region;
+    int Stride;  // every Stride-th column and row is checked
+  };
+  const TCase cases[] = {
+      {"escaping points and period-3 and higher interiors", {-0.2, 0.9, 0.3}, 1},
+      {"main cardioid interior", {-0.6, -0.2, 0.4}, 8},
+  };
+  constexpr std::int32_t Probe = 20000;
+  constexpr std::int64_t ProofPasses = 4'000'000;
+  for (const TCase& test : cases) {
+    const std::vector<TColourValue> picture = RenderPicture(test.Region, INT32_MAX, 2);
+    int escaping = 0;
+    int periodic = 0;
+    for (int c = 0; c < PictureSize; c += test.Stride) {
+      const double x = PlaneX(test.Region, c);
+      for (int r = 0; r < PictureSize; r += test.Stride) {
+        const double y = PlaneY(test.Region, r);
+        const TColourValue probed = PixelColour(x, y, Probe);
+        if (probed != 0) {
+          ++escaping;
+          ASSERT_EQ(picture[Index(c, r)], probed) << test.Name << ": column " << c << ", row " << r;
+        } else {
+          ++periodic;
+          ASSERT_TRUE(ProvedPeriodic(x, y, ProofPasses))
+              << test.Name << ": column " << c << ", row " << r << " is undecided";
+          ASSERT_EQ(picture[Index(c, r)], 0u) << test.Name << ": column " << c << ", row " << r;
+        }
+      }
+    }
+    EXPECT_GT(periodic, 0) << test.Name;
+    if (test.Stride == 1) {
+      EXPECT_GT(escaping, 0) << test.Name;
+    }
+  }
+}
+
+// The kernel alone, at every interleave width, with and without the trap, on columns where
+// lanes finish at very different times, and on columns shorter than the lanes.
+TEST_F(RenderEngineTest, KernelEqualsPixelColourAtEveryWidth) {
+  struct TCase {
+    const char* Name;
+    TRegion Region;
+    std::int32_t Limit;
+    int Rows;
+  };
+  const TCase cases[] = {
+      {"boundary-rich", BoundaryRich, 1000, PictureSize},
+      {"interior-heavy", InteriorHeavy, 1500, PictureSize},
+      {"default, limit 2", DefaultRegion, 2, PictureSize},
+      {"two rows", InteriorHeavy, 1500, 2},
+      {"no rows", InteriorHeavy, 1500, 0},
+  };
+  std::vector<double> ys(PictureSize);
+  std::vector<TColourValue> column(PictureSize);
+  for (const TCase& test : cases) {
+    for (int r = 0; r < PictureSize; ++r) ys[r] = PlaneY(test.Region, r);
+    for (int c = 7; c < PictureSize; c += 48) {
+      const double x = PlaneX(test.Region, c);
+      for (int lanes = 1; lanes <= MaxLanes; ++lanes) {
+        for (const bool trap : {false, true}) {
+          column.assign(PictureSize, 0xDEADBEEF);
+          ASSERT_TRUE(ColourColumn(x, ys.data(), test.Rows, test.Limit, column.data(), nullptr,
+                                   {lanes, trap}));
+          for (int r = 0; r < PictureSize; ++r) {
+            const TColourValue expected =
+                r < test.Rows ? PixelColour(x, ys[r], test.Limit) : 0xDEADBEEF;
+            ASSERT_EQ(column[r], expected) << test.Name << ": column " << c << ", row " << r << ", "
+                                           << lanes << " lanes, trap " << trap;
+          }
+        }
+      }
+    }
+  }
+}
+
+// A region where hardly any pixel settles at the largest limit: a worker would stay inside it
+// for hours unless stopped.
+constexpr TRegion Endless = BoundaryRich;
+
+TEST_F(RenderEngineTest, StartAndCancelStopPicturesInProgress) {
+  // Two different pictures, so that a column left over from the one before shows.
+  const std::vector<TColourValue> first = Oracle(DefaultRegion, 300);
+  const std::vector<TColourValue> second = Oracle(DefaultRegion, 200);
+  const auto expectPicture = [](TRenderEngine& Engine, const std::vector<TColourValue>& Expected,
+                                const std::string& What) {
+    std::vector<TColourValue> picture(Expected.size());
+    for (int c = 0; c < PictureSize; ++c) {
+      const TColourValue* column = Engine.Column(c);
+      std::copy(column, column + PictureSize, picture.begin() + std::ptrdiff_t(c) * PictureSize);
+    }
+    ExpectSamePicture(Expected, picture, What);
+  };
+
+  TRenderEngine engine(2);
+  engine.Start(Endless, INT32_MAX);
+  engine.Start(DefaultRegion, 300);
+  expectPicture(engine, first, "Start over an endless picture");
+
+  engine.Start(Endless, INT32_MAX);
+  engine.Cancel();
+  engine.Start(DefaultRegion, 200);
+  EXPECT_TRUE(engine.WaitForColumn(PictureSize - 1, std::chrono::minutes(1)));
+  EXPECT_TRUE(engine.ColumnReady(PictureSize - 1));
+  expectPicture(engine, second, "Start after a cancelled picture");
+
+  // Cancelled part way: what the workers finished stays, the rest is computed on demand.
+  engine.Start(DefaultRegion, 300);
+  engine.Column(0);
+  engine.Cancel();
+  expectPicture(engine, first, "columns read after Cancel");
+
+  // The destructor stops and joins workers that are inside an endless picture.
+  TRenderEngine leaving(3);
+  leaving.Start(Endless, INT32_MAX);
+}
+
+TEST_F(RenderEngineTest, FreshEngineHasNoPicture) {
+  TRenderEngine engine(1);
+  EXPECT_EQ(engine.Threads(), 1u);
+  EXPECT_FALSE(engine.ColumnReady(0));
+  const TColourValue* column = engine.Column(0);
+  for (int r = 0; r < PictureSize; ++r) EXPECT_EQ(column[r], 0u) << "row " << r;
+  EXPECT_GE(TRenderEngine().Threads(), 1u);
+}
+
+// Points on the edge of each proven disk stay within the disks under the rounded passes and
+// never fire the escape test; points outside the main cardioid and the period-2 bulb, or on
+// their boundaries, get no trap.
+TEST_F(RenderEngineTest, InteriorTrapHoldsWhereFoundAndIsRefusedElsewhere) {
+  struct TCase {
+    double Cr;
+    double Ci;
+    int Disks;
+  };
+  const TCase cases[] = {
+      {0, 0, 1},        {-0.5, 0.3, 1}, {0.2, 0.45, 1},       {-0.74, 0.05, 1}, {0.26, 0.0015, 0},
+      {0.25, 0, 0},     {-0.75, 0, 0},  {0.3, 0, 0},          {-1, 0, 2},       {-1.2, 0.1, 2},
+      {-0.76, 0.01, 2}, {-1.3, 0, 0},   {-0.1226, 0.7449, 0}, {1.5, 1.5, 0},
+  };
+  // The true disks have squared radius Bound / (1 - 2^-20).
+  constexpr double Tolerance = 1 + 1e-6;
+  for (const TCase& test : cases) {
+    const TInteriorTrap trap = FindInteriorTrap(test.Cr, test.Ci);
+    ASSERT_EQ(trap.Disks, test.Disks) << "c = " << test.Cr << " + " << test.Ci << "i";
+    for (int d = 0; d < trap.Disks; ++d) {
+      const double radius = std::sqrt(static_cast<double>(trap.Bound[d])) * (1 - 1e-9);
+      for (int k = 0; k < 8; ++k) {
+        const double angle = k * 0.785398163397;
+        Extended zr = trap.Re[d] + Extended(radius * std::cos(angle));
+        Extended zi = trap.Im[d] + Extended(radius * std::sin(angle));
+        for (int n = 0; n < 200; ++n) {
+          const Extended a = zr * zr;
+          const Extended b = zi * zi;
+          zi = (zr + zr) * zi + Extended(test.Ci);
+          zr = (a - b) + Extended(test.Cr);
+          ASSERT_LT(a + b, Extended(4));
+          bool inside = false;
+          for (int e = 0; e < trap.Disks; ++e) {
+            const Extended dx = zr - trap.Re[e];
+            const Extended dy = zi - trap.Im[e];
+            inside = inside || dx * dx + dy * dy <= trap.Bound[e] * Extended(Tolerance);
+          }
+          ASSERT_TRUE(inside) << "c = " << test.Cr << " + " << test.Ci << "i, disk " << d
+                              << ", direction " << k << ", pass " << n;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
