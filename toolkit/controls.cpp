@@ -40,7 +40,9 @@ TControl::TControl(TForm* Owner, TControl* Parent)
   Font_ = Owner->Font();
 }
 
-TControl::~TControl() { delete Widget_; }
+TControl::~TControl() {
+  delete Widget_;
+}
 
 void TControl::Attach(QWidget* Widget) {
   Widget_ = Widget;
@@ -49,10 +51,18 @@ void TControl::Attach(QWidget* Widget) {
   Widget_->show();
 }
 
-void TControl::SetLeft(int Value) { SetBounds(Value, Top_, Width_, Height_); }
-void TControl::SetTop(int Value) { SetBounds(Left_, Value, Width_, Height_); }
-void TControl::SetWidth(int Value) { SetBounds(Left_, Top_, Value, Height_); }
-void TControl::SetHeight(int Value) { SetBounds(Left_, Top_, Width_, Value); }
+void TControl::SetLeft(int Value) {
+  SetBounds(Value, Top_, Width_, Height_);
+}
+void TControl::SetTop(int Value) {
+  SetBounds(Left_, Value, Width_, Height_);
+}
+void TControl::SetWidth(int Value) {
+  SetBounds(Left_, Top_, Value, Height_);
+}
+void TControl::SetHeight(int Value) {
+  SetBounds(Left_, Top_, Width_, Value);
+}
 
 void TControl::SetBounds(int Left, int Top, int Width, int Height) {
   Left_ = Left;
@@ -66,8 +76,20 @@ void TControl::ApplyBounds() {
   Widget_->setGeometry(Left_, Top_, std::max(Width_, 0), std::max(Height_, 0));
 }
 
-bool TControl::Enabled() const { return Widget_->isEnabled(); }
-void TControl::SetEnabled(bool Value) { Widget_->setEnabled(Value); }
+bool TControl::Enabled() const {
+  return Widget_->isEnabled();
+}
+void TControl::SetEnabled(bool Value) {
+  // A control that loses the focus because it is disabled gets it back when it is enabled again,
+  // unless the focus has moved on by the user's doing meanwhile: the button that started a
+  // render has the focus again after it.
+  if (!Value && Focused()) Form_->SetFocusLostToDisable(this);
+  Widget_->setEnabled(Value);
+  if (Value && Form_->FocusLostToDisable() == this) {
+    Form_->SetFocusLostToDisable(nullptr);
+    SetFocus();
+  }
+}
 
 void TControl::SetVisible(bool Value) {
   Visible_ = Value;
@@ -97,12 +119,20 @@ void TControl::ApplyFont() {
   Widget_->setPalette(palette);
 }
 
-bool TControl::Focused() const { return Widget_->hasFocus(); }
-void TControl::SetFocus() { Widget_->setFocus(Qt::OtherFocusReason); }
+bool TControl::Focused() const {
+  return Widget_->hasFocus();
+}
+void TControl::SetFocus() {
+  Widget_->setFocus(Qt::OtherFocusReason);
+}
 
-void TControl::Update() { Form_->Update(); }
+void TControl::Update() {
+  Form_->Update();
+}
 
-void TControl::PaintChanges() {}
+bool TControl::TakeChangedArea(TRect&) {
+  return false;
+}
 
 // Picture.
 
@@ -116,11 +146,11 @@ TCanvas* TImage::Canvas() {
   if (!Canvas_) {
     // The first use of the canvas gives the picture a bitmap of the control's size. It holds
     // 32-bit RGB, so every colour value is kept exactly.
-    Bitmap_ = std::make_unique<QImage>(std::max(Width(), 1), std::max(Height(), 1),
-                                       QImage::Format_RGB32);
+    Bitmap_ =
+        std::make_unique<QImage>(std::max(Width(), 1), std::max(Height(), 1), QImage::Format_RGB32);
     Bitmap_->fill(Qt::white);
     Canvas_ = std::make_unique<TCanvas>(Bitmap_.get());
-    Handle()->update();
+    ShowBitmap();
   }
   return Canvas_.get();
 }
@@ -130,6 +160,13 @@ void TImage::LoadBitmap(const unsigned char* Data, std::size_t Size) {
   loaded.loadFromData(Data, static_cast<int>(Size), "BMP");
   Bitmap_ = std::make_unique<QImage>(loaded.convertToFormat(QImage::Format_RGB32));
   Canvas_ = std::make_unique<TCanvas>(Bitmap_.get());
+  ShowBitmap();
+}
+
+void TImage::ShowBitmap() {
+  // A picture with a bitmap covers its whole rectangle, so the window need not paint beneath it;
+  // that keeps the update after each rendered column down to the column itself.
+  Handle()->setAttribute(Qt::WA_OpaquePaintEvent, true);
   Handle()->update();
 }
 
@@ -138,16 +175,17 @@ void TImage::SaveToFile(const std::string& FileName) {
   WriteBmpFile(*Bitmap_, FileName);
 }
 
-void TImage::PaintChanges() {
-  if (!Canvas_) return;
-  const TCanvas::TRect r = Canvas_->TakeChanges();
-  if (r.Width == 0) return;
+bool TImage::TakeChangedArea(TRect& Area) {
+  if (!Canvas_) return false;
+  const TRect r = Canvas_->TakeChanges();
+  if (r.Width == 0) return false;
   // The control may be shown scaled; the changed pixels map onto its rectangle in proportion.
   const double sx = double(Handle()->width()) / Bitmap_->width();
   const double sy = double(Handle()->height()) / Bitmap_->height();
-  const QRect area(int(r.Left * sx), int(r.Top * sy), int(std::ceil(r.Width * sx)) + 1,
-                   int(std::ceil(r.Height * sy)) + 1);
-  Handle()->repaint(area);
+  const int left = int(std::floor(r.Left * sx)), top = int(std::floor(r.Top * sy));
+  Area = {left, top, int(std::ceil((r.Left + r.Width) * sx)) - left,
+          int(std::ceil((r.Top + r.Height) * sy)) - top};
+  return true;
 }
 
 // Label.
@@ -204,10 +242,11 @@ void TLabel::Fit() {
   }
 }
 
-void TLabel::PaintChanges() {
-  if (!Changed_) return;
+bool TLabel::TakeChangedArea(TRect& Area) {
+  if (!Changed_) return false;
   Changed_ = false;
-  Handle()->repaint();
+  Area = {0, 0, Handle()->width(), Handle()->height()};
+  return true;
 }
 
 // Edit box.

@@ -90,8 +90,9 @@ class TControl : public TComponent {
   TForm* Form() const { return Form_; }
   QWidget* Handle() const { return Widget_; }
 
-  // Repaints at once what this control has marked as changed (for the form's Update).
-  virtual void PaintChanges();
+  // The part of the control marked as changed since the last call, in its own coordinates, for
+  // the form's Update; false when nothing changed.
+  virtual bool TakeChangedArea(TRect& Area);
 
  protected:
   // Parent is the control whose client area holds this one; null for the form itself.
@@ -128,9 +129,10 @@ class TImage : public TControl {
   TMouseMoveEvent OnMouseMove;
   TMouseEvent OnMouseUp;
 
-  void PaintChanges() override;
+  bool TakeChangedArea(TRect& Area) override;
 
  private:
+  void ShowBitmap();
   std::unique_ptr<QImage> Bitmap_;
   std::unique_ptr<TCanvas> Canvas_;
 };
@@ -144,7 +146,7 @@ class TLabel : public TControl {
   void SetWordWrap(bool Value);
   // A transparent label draws only its letters; an opaque one fills its rectangle first.
   void SetTransparent(bool Value, TColor Background = clBlack);
-  void PaintChanges() override;
+  bool TakeChangedArea(TRect& Area) override;
 
  private:
   void Fit();

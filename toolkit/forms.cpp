@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QRegion>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
@@ -115,13 +116,17 @@ TForm::~TForm() {
   delete Widget_;
 }
 
-QWidget* TForm::Handle() const { return Widget_; }
+QWidget* TForm::Handle() const {
+  return Widget_;
+}
 
 void TForm::SetCaption(const std::string& Caption) {
   Widget_->setWindowTitle(QString::fromStdString(Caption));
 }
 
-void TForm::SetClientSize(int Width, int Height) { Widget_->setFixedSize(Width, Height); }
+void TForm::SetClientSize(int Width, int Height) {
+  Widget_->setFixedSize(Width, Height);
+}
 
 void TForm::SetColor(TColor Color) {
   QPalette palette = Widget_->palette();
@@ -137,12 +142,20 @@ void TForm::SetMinimizeBox(bool Value) {
   Widget_->setWindowFlags(flags);
 }
 
-void TForm::SetIcon(const char* const* Xpm) { Widget_->setWindowIcon(QIcon(QPixmap(Xpm))); }
+void TForm::SetIcon(const char* const* Xpm) {
+  Widget_->setWindowIcon(QIcon(QPixmap(Xpm)));
+}
 
-int TForm::ClientWidth() const { return Widget_->width(); }
-int TForm::ClientHeight() const { return Widget_->height(); }
+int TForm::ClientWidth() const {
+  return Widget_->width();
+}
+int TForm::ClientHeight() const {
+  return Widget_->height();
+}
 
-void TForm::AddControl(TControl* Control) { Controls_.push_back(Control); }
+void TForm::AddControl(TControl* Control) {
+  Controls_.push_back(Control);
+}
 
 void TForm::AfterConstruction() {
   ApplyTabOrder();
@@ -185,7 +198,9 @@ void TForm::Show() {
   Widget_->activateWindow();
 }
 
-void TForm::Close() { Widget_->close(); }
+void TForm::Close() {
+  Widget_->close();
+}
 
 bool TForm::CloseRequested() {
   if (InModalLoop_) {
@@ -211,8 +226,15 @@ TModalResult TForm::ShowModal() {
 }
 
 void TForm::Update() {
-  for (TControl* c : Controls_) c->PaintChanges();
-  QCoreApplication::sendPostedEvents(Widget_, QEvent::UpdateRequest);
+  // Everything marked as changed is painted in one pass, and only that.
+  QRegion changed;
+  for (TControl* c : Controls_) {
+    TRect area;
+    if (!c->TakeChangedArea(area) || !c->Handle()->isVisible()) continue;
+    const QPoint origin = c->Handle()->mapTo(Widget_, QPoint(area.Left, area.Top));
+    changed += QRect(origin, QSize(area.Width, area.Height));
+  }
+  if (!changed.isEmpty()) Widget_->repaint(changed);
 }
 
 void TForm::Paint(TCanvas* Canvas) {
@@ -287,7 +309,9 @@ void TApplication::HandleEvent(const std::function<void()>& Handler) {
   if (--HandlerDepth_ == 0) HeldInput_->Release();
 }
 
-void TApplication::ShowException(const std::exception& E) { ShowException(E.what()); }
+void TApplication::ShowException(const std::exception& E) {
+  ShowException(E.what());
+}
 
 void TApplication::ShowException(const std::string& Message) {
   MessageBox(WithFullStop(Message), Title_, MB_ICONSTOP);

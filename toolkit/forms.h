@@ -56,6 +56,8 @@ class TForm : public TComponent {
 
   // Used by the controls and the window.
   void AddControl(TControl* Control);
+  TControl* FocusLostToDisable() const { return FocusLostToDisable_; }
+  void SetFocusLostToDisable(TControl* Control) { FocusLostToDisable_ = Control; }
   void Paint(TCanvas* Canvas);
   void KeyEnter();
   bool CloseRequested();
@@ -67,6 +69,7 @@ class TForm : public TComponent {
   TFormWidget* Widget_;
   std::vector<TControl*> Controls_;
   TControl* ActiveControl_ = nullptr;
+  TControl* FocusLostToDisable_ = nullptr;
   TCanvas* Canvas_ = nullptr;
   TFont Font_;
   bool Visible_ = false;

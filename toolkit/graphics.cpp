@@ -7,7 +7,13 @@
 
 #include "qt_colour.h"
 
-TCanvas::TCanvas(QImage* Bitmap) : Bitmap_(Bitmap) {}
+TCanvas::TCanvas(QImage* Bitmap) : Bitmap_(Bitmap) {
+  // The bitmap is 32-bit RGB (0xffRRGGBB per pixel); taking its bits once makes it our own copy.
+  Bits_ = reinterpret_cast<std::uint32_t*>(Bitmap_->bits());
+  Stride_ = static_cast<int>(Bitmap_->bytesPerLine() / sizeof(std::uint32_t));
+  BitmapWidth_ = Bitmap_->width();
+  BitmapHeight_ = Bitmap_->height();
+}
 
 TCanvas::TCanvas(QPainter* Painter) : Painter_(Painter) {}
 
@@ -45,22 +51,28 @@ void TCanvas::LineTo(int X, int Y) {
   }
 }
 
+bool TCanvas::Inside(int X, int Y) const {
+  return X >= 0 && Y >= 0 && X < BitmapWidth_ && Y < BitmapHeight_;
+}
+
 TColor TCanvas::Pixel(int X, int Y) const {
-  if (Bitmap_ == nullptr || !Bitmap_->valid(X, Y)) return clBlack;
-  return ColourValue(Bitmap_->pixel(X, Y));
+  if (Bits_ == nullptr || !Inside(X, Y)) return clBlack;
+  return ColourValue(Bits_[std::size_t(Y) * Stride_ + X]);
 }
 
 void TCanvas::SetPixel(int X, int Y, TColor Color) {
-  if (Bitmap_ != nullptr) {
-    if (!Bitmap_->valid(X, Y)) return;
-    Bitmap_->setPixel(X, Y, QtRgb(Color));
+  if (Bits_ != nullptr) {
+    if (!Inside(X, Y)) return;
+    Bits_[std::size_t(Y) * Stride_ + X] = QtRgb(Color);
     Touch(X, Y);
   } else if (Painter_ != nullptr) {
     Painter_->fillRect(X, Y, 1, 1, QtColour(Color));
   }
 }
 
-void TCanvas::Plot(int X, int Y) { SetPixel(X, Y, PenColor_); }
+void TCanvas::Plot(int X, int Y) {
+  SetPixel(X, Y, PenColor_);
+}
 
 void TCanvas::Touch(int X, int Y) {
   if (ChangedRight_ < ChangedLeft_) {
@@ -74,7 +86,7 @@ void TCanvas::Touch(int X, int Y) {
   ChangedBottom_ = std::max(ChangedBottom_, Y);
 }
 
-TCanvas::TRect TCanvas::TakeChanges() {
+TRect TCanvas::TakeChanges() {
   TRect r;
   if (ChangedRight_ >= ChangedLeft_) {
     r = {ChangedLeft_, ChangedTop_, ChangedRight_ - ChangedLeft_ + 1,

@@ -24,6 +24,11 @@ inline constexpr TColor RGB(int Red, int Green, int Blue) {
   return TColor(Red) | (TColor(Green) << 8) | (TColor(Blue) << 16);
 }
 
+// A rectangle in pixels; empty when its width or height is 0.
+struct TRect {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
 struct TFont {
   std::string Name = "MS Sans Serif";
   int Height = 11;  // character height in pixels
@@ -49,16 +54,19 @@ class TCanvas {
   void SetPixel(int X, int Y, TColor Color);
 
   // Pixels written since the last call, as a bounding box; empty (Width 0) when none.
-  struct TRect {
-    int Left = 0, Top = 0, Width = 0, Height = 0;
-  };
   TRect TakeChanges();
 
  private:
   void Plot(int X, int Y);
+  bool Inside(int X, int Y) const;
   void Touch(int X, int Y);
 
   QImage* Bitmap_ = nullptr;
+  // The bitmap's 32-bit pixels, written directly: a render sets 160,000 of them one at a time.
+  std::uint32_t* Bits_ = nullptr;
+  int Stride_ = 0;
+  int BitmapWidth_ = 0;
+  int BitmapHeight_ = 0;
   QPainter* Painter_ = nullptr;
   TColor PenColor_ = clBlack;
   int PenX_ = 0;

@@ -45,7 +45,9 @@ bool ButtonOf(const QMouseEvent* Event, TMouseButton& Button) {
 }
 
 // Pointer positions in picture pixels; positions left of or above the picture are negative.
-int PixelOf(qreal Coordinate) { return static_cast<int>(std::floor(Coordinate)); }
+int PixelOf(qreal Coordinate) {
+  return static_cast<int>(std::floor(Coordinate));
+}
 
 constexpr QRgb BevelShadow = 0xFF808080;
 constexpr QRgb BevelHighlight = 0xFFFFFFFF;
@@ -61,7 +63,6 @@ QFont QtFont(const TFont& Font) {
 
 TImageWidget::TImageWidget(TImage* Owner, QWidget* Parent) : QWidget(Parent), Owner_(Owner) {
   setMouseTracking(true);
-  setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
 void TImageWidget::paintEvent(QPaintEvent*) {

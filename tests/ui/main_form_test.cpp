@@ -6,7 +6,6 @@
 
 using testkit::TBoxRecord;
 
-
 TEST_F(MainFormTest, StartsBlackWithOnlyResetAboutAndExitEnabled) {
   EXPECT_EQ(MainForm->ClientWidth(), 599);
   EXPECT_EQ(MainForm->ClientHeight(), 407);
@@ -72,9 +71,8 @@ TEST_F(MainFormTest, LayoutPlacesControlsWithTheirTextsAndHints) {
 TEST_F(MainFormTest, TabVisitsTheEnabledWindowedControlsInTabOrder) {
   ClickReset();  // enables every button
   TMainForm* f = MainForm;
-  const std::vector<TControl*> order = {f->Edit1, f->Edit2, f->Edit3, f->Edit4,
-                                        f->Edit5, f->Reset, f->Zoom,  f->Save,
-                                        f->Edit6, f->About, f->Exit};
+  const std::vector<TControl*> order = {f->Edit1, f->Edit2, f->Edit3, f->Edit4, f->Edit5, f->Reset,
+                                        f->Zoom,  f->Save,  f->Edit6, f->About, f->Exit};
   f->Edit1->SetFocus();
   for (std::size_t i = 1; i < order.size(); ++i) {
     testkit::KeyTab(order[i - 1]);
@@ -107,6 +105,7 @@ TEST_F(MainFormTest, ResetRendersTheDefaultRegionColumnByColumn) {
   EXPECT_EQ(MainForm->Shape1->Width(), 1);
   EXPECT_EQ(MainForm->Shape1->Height(), 1);
   EXPECT_EQ(PixelsDifferingFromCore(DefaultRegion, 1000), 0);
+  EXPECT_TRUE(MainForm->Reset->Focused());  // the focus comes back to the button pressed
 }
 
 TEST_F(MainFormTest, ZoomWithoutSelectionRedrawsTheRegionWithTheNewLimit) {

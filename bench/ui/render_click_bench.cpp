@@ -1,0 +1,67 @@
+// Measures a render the way the user meets it, from the click on Zoom until the window shows
+// "Completed.", against the engine computing the same picture alone; the difference is what the
+// window adds (writing the pixels, 400 updates, the status line).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "Main.h"
+#include "about.h"
+#include "float_env.h"
+#include "forms.h"
+#include "render_engine.h"
+#include "testkit.h"
+
+namespace {
+struct TView {
+  const char* Name;
+  TRegion Region;
+  std::int32_t Limit;
+};
+
+const TView Views[] = {
+    {"interior/10000", {-0.9, -0.3, 0.6}, 10000},
+    {"default/1000", DefaultRegion, 1000},
+};
+
+void EngineAlone(benchmark::State& State, const TView& View) {
+  TRenderEngine engine;
+  for (auto _ : State) {
+    engine.Start(View.Region, View.Limit);
+    for (int c = 0; c < PictureSize; ++c) benchmark::DoNotOptimize(engine.Column(c));
+  }
+}
+
+void ClickToCompleted(benchmark::State& State, const TView& View) {
+  MainForm->NewRegionX = View.Region.X;
+  MainForm->NewRegionY = View.Region.Y;
+  MainForm->NewRegionSize = View.Region.Size;
+  MainForm->Edit3->SetText(std::to_string(View.Limit));
+  for (auto _ : State) {
+    MainForm->Zoom->Click();
+    if (MainForm->STS->Caption() != "Completed.") State.SkipWithError("render did not complete");
+  }
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  SetFloatEnvironment();
+  TApplication application(argc, argv);
+  Application->CreateForm(MainForm);
+  Application->CreateForm(AboutBox);
+  testkit::ProcessEvents();
+  for (const TView& view : Views) {
+    benchmark::RegisterBenchmark((std::string("engine/") + view.Name).c_str(), EngineAlone, view)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((std::string("click/") + view.Name).c_str(), ClickToCompleted,
+                                 view)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
