@@ -191,7 +191,7 @@ bool TImage::TakeChangedArea(TRect& Area) {
 // Label.
 
 TLabel::TLabel(TForm* Owner, TControl* Parent) : TControl(Owner, Parent) {
-  auto* label = new QLabel(ParentWidget());
+  auto* label = new TLabelWidget(this, ParentWidget());
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setMargin(0);

@@ -146,6 +146,8 @@ class TLabel : public TControl {
   void SetWordWrap(bool Value);
   // A transparent label draws only its letters; an opaque one fills its rectangle first.
   void SetTransparent(bool Value, TColor Background = clBlack);
+  // Called by the native widget when it paints: the caption on the screen is up to date.
+  void MarkPainted() { Changed_ = false; }
   bool TakeChangedArea(TRect& Area) override;
 
  private:

@@ -226,15 +226,18 @@ TModalResult TForm::ShowModal() {
 }
 
 void TForm::Update() {
-  // Everything marked as changed is painted in one pass, and only that.
-  QRegion changed;
+  // Only what is marked as changed is painted. All of it is marked first and the last repaint
+  // paints it in one pass, together with whatever else in the window is waiting to be painted.
+  QWidget* last = nullptr;
+  QRect lastArea;
   for (TControl* c : Controls_) {
     TRect area;
     if (!c->TakeChangedArea(area) || !c->Handle()->isVisible()) continue;
-    const QPoint origin = c->Handle()->mapTo(Widget_, QPoint(area.Left, area.Top));
-    changed += QRect(origin, QSize(area.Width, area.Height));
+    if (last != nullptr) last->update(lastArea);
+    last = c->Handle();
+    lastArea = QRect(area.Left, area.Top, area.Width, area.Height);
   }
-  if (!changed.isEmpty()) Widget_->repaint(changed);
+  if (last != nullptr) last->repaint(lastArea);
 }
 
 void TForm::Paint(TCanvas* Canvas) {

@@ -1,8 +1,10 @@
 #include <QCloseEvent>
+#include <QGlyphRun>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRawFont>
 #include <cmath>
 
 #include "widgets_p.h"
@@ -49,6 +51,13 @@ int PixelOf(qreal Coordinate) {
   return static_cast<int>(std::floor(Coordinate));
 }
 
+bool IsPlainAscii(const QString& Text) {
+  for (QChar c : Text) {
+    if (c.unicode() < 0x20 || c.unicode() > 0x7E) return false;
+  }
+  return true;
+}
+
 constexpr QRgb BevelShadow = 0xFF808080;
 constexpr QRgb BevelHighlight = 0xFFFFFFFF;
 }  // namespace
@@ -58,6 +67,9 @@ QFont QtFont(const TFont& Font) {
   f.setFamilies(FamiliesFor(Font.Name));
   f.setPixelSize(Font.Height);
   f.setBold(Font.Bold);
+  // The system font of the layouts is a bitmap font: its stand-in is drawn without smoothing,
+  // crisp like the original and cheap enough to repaint after every rendered column.
+  if (Font.Name == "System") f.setStyleStrategy(QFont::NoAntialias);
   return f;
 }
 
@@ -95,6 +107,48 @@ void TImageWidget::mouseReleaseEvent(QMouseEvent* Event) {
   const int x = PixelOf(Event->position().x()), y = PixelOf(Event->position().y());
   const TShiftState shift = ShiftOf(Event);
   Application->HandleEvent([&] { Owner_->OnMouseUp(Owner_, button, shift, x, y); });
+}
+
+TLabelWidget::TLabelWidget(TLabel* Owner, QWidget* Parent) : QLabel(Parent), Owner_(Owner) {
+  Layout_.setTextFormat(Qt::PlainText);
+  Layout_.setPerformanceHint(QStaticText::AggressiveCaching);
+}
+
+void TLabelWidget::paintEvent(QPaintEvent*) {
+  Owner_->MarkPainted();
+  if (!wordWrap() && IsPlainAscii(text())) {
+    // Latin text on one line needs no shaping: its glyphs are looked up and placed directly,
+    // which keeps the status line cheap to repaint.
+    const QRawFont raw = QRawFont::fromFont(font());
+    const QList<quint32> glyphs = raw.glyphIndexesForString(text());
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+    QList<QPointF> positions;
+    positions.reserve(glyphs.size());
+    QPointF pen(0, raw.ascent());
+    for (const QPointF& advance : advances) {
+      positions.push_back(pen);
+      pen += advance;
+    }
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawGlyphRun(QPointF(0, 0), run);
+    return;
+  }
+  const qreal width = wordWrap() ? qreal(this->width()) : -1;
+  if (Layout_.text() != text() || Layout_.textWidth() != width || LayoutFont_ != font()) {
+    Layout_.setText(text());
+    Layout_.setTextWidth(width);
+    LayoutFont_ = font();
+    Layout_.prepare(QTransform(), LayoutFont_);
+  }
+  QPainter painter(this);
+  painter.setFont(LayoutFont_);
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.drawStaticText(0, 0, Layout_);
 }
 
 TShapeWidget::TShapeWidget(QWidget* Parent) : QWidget(Parent) {

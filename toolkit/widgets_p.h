@@ -4,6 +4,8 @@
 
 #include <QFont>
 #include <QFrame>
+#include <QLabel>
+#include <QStaticText>
 #include <QWidget>
 
 #include "controls.h"
@@ -24,6 +26,21 @@ class TImageWidget : public QWidget {
 
  private:
   TImage* Owner_;
+};
+
+// A label that lays its text out once per change of caption, font or width and then only draws
+// it: the status line is repainted after every rendered column.
+class TLabelWidget : public QLabel {
+ public:
+  TLabelWidget(TLabel* Owner, QWidget* Parent);
+
+ protected:
+  void paintEvent(QPaintEvent* Event) override;
+
+ private:
+  TLabel* Owner_;
+  QStaticText Layout_;
+  QFont LayoutFont_;
 };
 
 class TShapeWidget : public QWidget {
