@@ -7,11 +7,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <cmath>
 
 #include "qt_colour.h"
 
@@ -149,6 +151,81 @@ void WhenShown(TForm* Form, std::function<void()> Action) {
     Action();
   });
   timer->start(5);
+}
+
+struct TPointerLog::TState : QObject {
+  QWidget* Widget = nullptr;
+  std::vector<TPointerEvent> Events;
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Watched != Widget) return false;
+    TPointerEvent::TKind kind;
+    switch (Event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+        kind = TPointerEvent::Press;
+        break;
+      case QEvent::MouseMove:
+        kind = TPointerEvent::Move;
+        break;
+      case QEvent::MouseButtonRelease:
+        kind = TPointerEvent::Release;
+        break;
+      default:
+        return false;
+    }
+    const auto* mouse = static_cast<QMouseEvent*>(Event);
+    TMouseButton button = TMouseButton::mbLeft;
+    if (kind != TPointerEvent::Move) {
+      switch (mouse->button()) {
+        case Qt::LeftButton:
+          break;
+        case Qt::RightButton:
+          button = TMouseButton::mbRight;
+          break;
+        case Qt::MiddleButton:
+          button = TMouseButton::mbMiddle;
+          break;
+        default:
+          return false;  // the controls take no other buttons
+      }
+    }
+    Events.push_back({kind, button, int(std::floor(mouse->position().x())),
+                      int(std::floor(mouse->position().y()))});
+    return false;
+  }
+};
+
+TPointerLog::TPointerLog(TControl* Control) : State_(std::make_unique<TState>()) {
+  State_->Widget = Control->Handle();
+  State_->Widget->installEventFilter(State_.get());
+}
+
+TPointerLog::~TPointerLog() { State_->Widget->removeEventFilter(State_.get()); }
+
+std::vector<TPointerEvent> TPointerLog::Take() {
+  std::vector<TPointerEvent> events;
+  events.swap(State_->Events);
+  return events;
+}
+
+namespace {
+QtMessageHandler PreviousMessageHandler = nullptr;
+
+void WithoutOutsideWindowWarnings(QtMsgType Type, const QMessageLogContext& Context,
+                                  const QString& Message) {
+  if (Type == QtWarningMsg && Message.contains(QLatin1String("occurs outside target window"))) {
+    return;
+  }
+  if (PreviousMessageHandler != nullptr) PreviousMessageHandler(Type, Context, Message);
+}
+}  // namespace
+
+void AllowPointerOutsideWindow() {
+  static const bool installed = [] {
+    PreviousMessageHandler = qInstallMessageHandler(WithoutOutsideWindowWarnings);
+    return true;
+  }();
+  (void)installed;
 }
 
 TPicture Grab(TForm* Form) { return PictureOf(Form->Handle()->grab().toImage()); }

@@ -65,6 +65,32 @@ class TPaintedTexts {
 // Runs Action once Form is shown (from inside the loop that shows it, e.g. a modal loop).
 void WhenShown(TForm* Form, std::function<void()> Action);
 
+// A pointer event as the control's handlers receive it, in the control's own pixel coordinates.
+struct TPointerEvent {
+  enum TKind { Press, Move, Release };
+  TKind Kind;
+  TMouseButton Button;  // for presses and releases
+  int X, Y;
+};
+
+// While it lives, records every pointer event that reaches the control, wherever the pointer is;
+// the second press of a double click counts as a press, as the control handles it that way.
+class TPointerLog {
+ public:
+  explicit TPointerLog(TControl* Control);
+  ~TPointerLog();
+  // The events received since the last call, oldest first.
+  std::vector<TPointerEvent> Take();
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> State_;
+};
+
+// Pointer events far outside the window are sent on purpose by some tests; this silences the
+// test library's warning about each of them for the rest of the process.
+void AllowPointerOutsideWindow();
+
 // The client area of the form as it is painted now, row by row, as colour values.
 struct TPicture {
   int Width = 0;

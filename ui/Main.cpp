@@ -129,19 +129,27 @@ void TMainForm::SetButtonsEnabled(bool Enabled) {
 
 void TMainForm::Image1MouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
   if (!CanSelect || Button != TMouseButton::mbLeft) return;
+  // While another button holds the pointer, a press may come from far outside the picture, and
+  // over a very large region its point can lie beyond the double range: such a press is refused
+  // before it changes anything.
+  const double anchorX = PlaneX(ShownRegion(), X);
+  const double anchorY = PlaneY(ShownRegion(), Y);
+  if (!std::isfinite(anchorX) || !std::isfinite(anchorY)) throw EOverflow();
   Shape1->SetLeft(Image1->Left() + X);
   Shape1->SetTop(Image1->Top() + Y);
   Shape1->SetHeight(1);
   Shape1->SetWidth(1);
   AnchorPixelX = X;
   Dragging = true;
-  AnchorX = PlaneX(ShownRegion(), X);
-  AnchorY = PlaneY(ShownRegion(), Y);
+  AnchorX = anchorX;
+  AnchorY = anchorY;
 }
 
 void TMainForm::Image1MouseMove(TObject*, TShiftState, int X, int) {
   if (!Dragging) return;
-  FollowPointer(X);
+  // Past the double range the band stops following; the release reports it. An error box in
+  // the middle of the drag would take the pointer from the picture, and the release with it.
+  if (!FollowPointer(X)) return;
   Shape1->Update();
 }
 
@@ -150,21 +158,32 @@ void TMainForm::Image1MouseUp(TObject*, TMouseButton Button, TShiftState, int X,
   // Only the release that ends a press accepted over the picture now shown selects anything.
   if (!Dragging) return;
   Dragging = false;
-  FollowPointer(X);
+  if (!FollowPointer(X)) throw EOverflow();
   Edit1->SetText(FloatToStr(NewRegionX));
   Edit2->SetText(FloatToStr(NewRegionY));
   Edit4->SetText(FloatToStr(ExtendedSum(NewRegionX, NewRegionSize)));
   Edit5->SetText(FloatToStr(ExtendedSum(NewRegionY, NewRegionSize)));
 }
 
-void TMainForm::FollowPointer(int X) {
-  DragX = PlaneX(ShownRegion(), X);
-  NewRegionSize = ExtendedDifference(DragX, AnchorX);
-  DragY = ExtendedDifference(AnchorY, NewRegionSize);
+bool TMainForm::FollowPointer(int X) {
+  // Dragging far past the right edge of a very large region can reach beyond the double range.
+  // Such a square is refused before anything changes, as a render refuses a magnification beyond
+  // that range, so the edit boxes and the next render only ever see finite corners.
+  const double dragX = PlaneX(ShownRegion(), X);
+  const double side = ExtendedDifference(dragX, AnchorX);
+  const double dragY = ExtendedDifference(AnchorY, side);
+  if (!std::isfinite(dragX) || !std::isfinite(side) || !std::isfinite(dragY) ||
+      !std::isfinite(ExtendedSum(AnchorX, side)) || !std::isfinite(ExtendedSum(dragY, side))) {
+    return false;
+  }
+  DragX = dragX;
+  NewRegionSize = side;
+  DragY = dragY;
   NewRegionX = AnchorX;
   NewRegionY = DragY;
   Shape1->SetHeight(X - AnchorPixelX);
   Shape1->SetWidth(X - AnchorPixelX);
+  return true;
 }
 
 void TMainForm::SaveClick(TObject*) {

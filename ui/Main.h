@@ -74,8 +74,9 @@ class TMainForm : public TForm {
   TRegion ShownRegion() const { return {RegionX, RegionY, RegionSize}; }
   void SetButtonsEnabled(bool Enabled);
   void DrawPicture();
-  // Sets the pending square from the press to pointer column X and sizes the band to it.
-  void FollowPointer(int X);
+  // Sets the pending square from the press to pointer column X and sizes the band to it; false,
+  // changing nothing, when the square would reach beyond the double range.
+  bool FollowPointer(int X);
 
   std::unique_ptr<TRenderEngine> Engine_;
 };
