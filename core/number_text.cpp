@@ -46,6 +46,9 @@ TDecimal ShownDecimal(double Magnitude) {
 
 std::string NumberText(double Value, std::string_view DecimalSeparator) {
   if (Value == 0) return "0";
+  // The window never shows a value outside the double range, but the text stays well defined.
+  if (std::isnan(Value)) return "NAN";
+  if (std::isinf(Value)) return Value < 0 ? "-INF" : "INF";
   std::string text = std::signbit(Value) ? "-" : "";
   const TDecimal d = ShownDecimal(std::fabs(Value));
   const int count = static_cast<int>(d.Digits.size());

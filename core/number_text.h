@@ -5,4 +5,5 @@
 #include <string>
 #include <string_view>
 
+// Infinities and NaN, which the program never shows, read "INF", "-INF" and "NAN".
 std::string NumberText(double Value, std::string_view DecimalSeparator = ".");

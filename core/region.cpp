@@ -15,7 +15,9 @@ double PlaneY(const TRegion& Region, std::int32_t Row) {
   return static_cast<double>(offset + Extended(Region.Y));
 }
 
-double ExtendedSum(double a, double b) { return static_cast<double>(Extended(a) + Extended(b)); }
+double ExtendedSum(double a, double b) {
+  return static_cast<double>(Extended(a) + Extended(b));
+}
 
 double ExtendedDifference(double a, double b) {
   return static_cast<double>(Extended(a) - Extended(b));

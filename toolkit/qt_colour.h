@@ -7,8 +7,14 @@
 
 #include "graphics.h"
 
-inline QRgb QtRgb(TColor c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+inline QRgb QtRgb(TColor c) {
+  return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 
-inline QColor QtColour(TColor c) { return QColor(QtRgb(c)); }
+inline QColor QtColour(TColor c) {
+  return QColor(QtRgb(c));
+}
 
-inline TColor ColourValue(QRgb c) { return RGB(qRed(c), qGreen(c), qBlue(c)); }
+inline TColor ColourValue(QRgb c) {
+  return RGB(qRed(c), qGreen(c), qBlue(c));
+}

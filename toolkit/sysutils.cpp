@@ -5,7 +5,9 @@
 #include "limit_text.h"
 #include "number_text.h"
 
-std::string IntToStr(std::int64_t Value) { return std::to_string(Value); }
+std::string IntToStr(std::int64_t Value) {
+  return std::to_string(Value);
+}
 
 std::int32_t StrToInt(const std::string& Text) {
   const std::optional<std::int32_t> value = ParseInteger(Text);
@@ -13,7 +15,9 @@ std::int32_t StrToInt(const std::string& Text) {
   return *value;
 }
 
-std::string FloatToStr(double Value) { return NumberText(Value, DecimalSeparator()); }
+std::string FloatToStr(double Value) {
+  return NumberText(Value, DecimalSeparator());
+}
 
 std::string DecimalSeparator() {
   const std::string separator = QLocale::system().decimalPoint().toStdString();

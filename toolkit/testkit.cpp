@@ -53,7 +53,9 @@ void ProcessEvents() {
 
 // Pointer events enter through the window, as the window system delivers them, so that modal
 // windows block them and a pressed picture keeps the pointer until the release.
-QWindow* WindowOf(TControl* Control) { return Control->Handle()->window()->windowHandle(); }
+QWindow* WindowOf(TControl* Control) {
+  return Control->Handle()->window()->windowHandle();
+}
 
 QPoint InWindow(TControl* Control, int X, int Y) {
   return Control->Handle()->mapTo(Control->Handle()->window(), QPoint(X, Y));
@@ -75,8 +77,7 @@ void Move(TControl* Control, int X, int Y) {
 }
 
 void Release(TControl* Control, TMouseButton Button, int X, int Y) {
-  QTest::mouseRelease(WindowOf(Control), QtButton(Button), Qt::NoModifier,
-                      InWindow(Control, X, Y));
+  QTest::mouseRelease(WindowOf(Control), QtButton(Button), Qt::NoModifier, InWindow(Control, X, Y));
 }
 
 void TypeText(TControl* Control, const std::string& Text) {
@@ -85,9 +86,15 @@ void TypeText(TControl* Control, const std::string& Text) {
   QTest::keyClicks(Control->Handle(), QString::fromStdString(Text));
 }
 
-void KeyEnter(TControl* Control) { QTest::keyClick(Control->Handle(), Qt::Key_Return); }
-void KeyEscape(TControl* Control) { QTest::keyClick(Control->Handle(), Qt::Key_Escape); }
-void KeyTab(TControl* Control) { QTest::keyClick(Control->Handle(), Qt::Key_Tab); }
+void KeyEnter(TControl* Control) {
+  QTest::keyClick(Control->Handle(), Qt::Key_Return);
+}
+void KeyEscape(TControl* Control) {
+  QTest::keyClick(Control->Handle(), Qt::Key_Escape);
+}
+void KeyTab(TControl* Control) {
+  QTest::keyClick(Control->Handle(), Qt::Key_Tab);
+}
 
 TControl* FocusedAmong(const std::vector<TControl*>& Candidates) {
   for (TControl* c : Candidates) {
@@ -119,7 +126,9 @@ TBoxWatcher::TBoxWatcher() : State_(std::make_unique<TState>()) {
 
 TBoxWatcher::~TBoxWatcher() = default;
 
-const std::vector<TBoxRecord>& TBoxWatcher::Boxes() const { return State_->Boxes; }
+const std::vector<TBoxRecord>& TBoxWatcher::Boxes() const {
+  return State_->Boxes;
+}
 
 struct TPaintedTexts::TState : QObject {
   QLabel* Label = nullptr;
@@ -138,9 +147,13 @@ TPaintedTexts::TPaintedTexts(TLabel* Label) : State_(std::make_unique<TState>())
   State_->Label->installEventFilter(State_.get());
 }
 
-TPaintedTexts::~TPaintedTexts() { State_->Label->removeEventFilter(State_.get()); }
+TPaintedTexts::~TPaintedTexts() {
+  State_->Label->removeEventFilter(State_.get());
+}
 
-const std::vector<std::string>& TPaintedTexts::Texts() const { return State_->Texts; }
+const std::vector<std::string>& TPaintedTexts::Texts() const {
+  return State_->Texts;
+}
 
 void WhenShown(TForm* Form, std::function<void()> Action) {
   auto* timer = new QTimer;
@@ -200,7 +213,9 @@ TPointerLog::TPointerLog(TControl* Control) : State_(std::make_unique<TState>())
   State_->Widget->installEventFilter(State_.get());
 }
 
-TPointerLog::~TPointerLog() { State_->Widget->removeEventFilter(State_.get()); }
+TPointerLog::~TPointerLog() {
+  State_->Widget->removeEventFilter(State_.get());
+}
 
 std::vector<TPointerEvent> TPointerLog::Take() {
   std::vector<TPointerEvent> events;
@@ -228,7 +243,9 @@ void AllowPointerOutsideWindow() {
   (void)installed;
 }
 
-TPicture Grab(TForm* Form) { return PictureOf(Form->Handle()->grab().toImage()); }
+TPicture Grab(TForm* Form) {
+  return PictureOf(Form->Handle()->grab().toImage());
+}
 
 TPicture ReadImageFile(const std::string& FileName) {
   QImage image;
@@ -240,10 +257,18 @@ TPicture BitmapOf(TImage* Image) {
   return Image->Bitmap() != nullptr ? PictureOf(*Image->Bitmap()) : TPicture{};
 }
 
-void MoveForm(TForm* Form, int X, int Y) { Form->Handle()->move(X, Y); }
-int FormLeft(TForm* Form) { return Form->Handle()->x(); }
-int FormTop(TForm* Form) { return Form->Handle()->y(); }
-bool FormVisible(TForm* Form) { return Form->Handle()->isVisible(); }
+void MoveForm(TForm* Form, int X, int Y) {
+  Form->Handle()->move(X, Y);
+}
+int FormLeft(TForm* Form) {
+  return Form->Handle()->x();
+}
+int FormTop(TForm* Form) {
+  return Form->Handle()->y();
+}
+bool FormVisible(TForm* Form) {
+  return Form->Handle()->isVisible();
+}
 
 bool FormEnabledForInput(TForm* Form) {
   QWidget* modal = QApplication::activeModalWidget();
@@ -266,5 +291,7 @@ std::string ShownText(TControl* Control) {
   return {};
 }
 
-std::string ToolTip(TControl* Control) { return Control->Handle()->toolTip().toStdString(); }
+std::string ToolTip(TControl* Control) {
+  return Control->Handle()->toolTip().toStdString();
+}
 }  // namespace testkit

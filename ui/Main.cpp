@@ -40,9 +40,13 @@ void TMainForm::FormCreate(TObject*) {
   Save->SetEnabled(false);
 }
 
-void TMainForm::AboutClick(TObject*) { AboutBox->ShowModal(); }
+void TMainForm::AboutClick(TObject*) {
+  AboutBox->ShowModal();
+}
 
-void TMainForm::ExitClick(TObject*) { Close(); }
+void TMainForm::ExitClick(TObject*) {
+  Close();
+}
 
 void TMainForm::ResetClick(TObject* Sender) {
   NewRegionX = DefaultRegion.X;

@@ -61,8 +61,8 @@ const TButtonLayout Buttons[] = {
     {&TMainForm::Save, "Save", 532, 296, 57, 21, 7, "保存图片到磁盘", &TMainForm::SaveClick},
 };
 
-const TEditLayout MagnificationEdit{&TMainForm::Edit6, 412, 260, 177, 21, 8, &MagnificationFont,
-                                    ""};
+const TEditLayout MagnificationEdit{&TMainForm::Edit6,  412, 260, 177, 21, 8,
+                                    &MagnificationFont, ""};
 
 const TButtonLayout ExitButtons[] = {
     {&TMainForm::About, "About", 416, 328, 81, 25, 9, nullptr, &TMainForm::AboutClick},

@@ -15,7 +15,9 @@ const char* const Description =
     "原因，放大倍数超过一百万亿时会出现马赛克现象。";
 }  // namespace
 
-TAboutBox::TAboutBox(TComponent* Owner) : TForm(Owner) { LoadLayout(); }
+TAboutBox::TAboutBox(TComponent* Owner) : TForm(Owner) {
+  LoadLayout();
+}
 
 void TAboutBox::LoadLayout() {
   SetCaption("关于本程序");

@@ -54,6 +54,10 @@ TEST(NumberText, Examples) {
       // Subnormals show the digits of the value they actually hold.
       {1e-310, "9.99999999999997E-311"},
       {std::nextafter(0.0, 1.0), "4.94065645841247E-324"},
+      // Values outside the double range never reach the window, but read safely.
+      {HUGE_VAL, "INF"},
+      {-HUGE_VAL, "-INF"},
+      {std::nan(""), "NAN"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NumberText(c.Value), c.Text) << "value " << c.Value;

@@ -13,9 +13,9 @@ struct TRowCase {
 
 // Rows read at x = 1, left of the picture in the main window and of the panel in the About box.
 const TRowCase TellingRows[] = {
-    {false, 0, 25, 12, 255},  {false, 1, 25, 12, 254}, {false, 203, 12, 6, 127},
-    {false, 405, 0, 0, 1},    {false, 406, 0, 0, 0},   {true, 0, 25, 12, 255},
-    {true, 1, 25, 12, 253},   {true, 106, 12, 6, 128}, {true, 212, 0, 0, 1},
+    {false, 0, 25, 12, 255}, {false, 1, 25, 12, 254}, {false, 203, 12, 6, 127},
+    {false, 405, 0, 0, 1},   {false, 406, 0, 0, 0},   {true, 0, 25, 12, 255},
+    {true, 1, 25, 12, 253},  {true, 106, 12, 6, 128}, {true, 212, 0, 0, 1},
 };
 }  // namespace
 

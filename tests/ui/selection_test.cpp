@@ -23,16 +23,61 @@ struct TDragCase {
 const std::vector<std::string> AfterReset = {"-2.5", "-2", "1.5", "2", "1"};
 
 const TDragCase DragCases[] = {
-    {"right", TMouseButton::mbLeft, 100, 100, 200, 100, {"-1.5", "0", "-0.5", "1", "1"},
-     104, 104, 100, 100},
-    {"only the horizontal distance counts", TMouseButton::mbLeft, 100, 100, 200, 390,
-     {"-1.5", "0", "-0.5", "1", "1"}, 104, 104, 100, 100},
-    {"one column", TMouseButton::mbLeft, 200, 200, 201, 200,
-     {"-0.5", "-0.00999999999999997", "-0.49", "4.16333634234434E-17", "1"}, 204, 204, 1, 1},
-    {"same column", TMouseButton::mbLeft, 100, 100, 100, 300, {"-1.5", "1", "-1.5", "1", "1"},
-     104, 104, 0, 0},
-    {"past the right edge", TMouseButton::mbLeft, 100, 100, 450, 100,
-     {"-1.5", "-2.5", "2", "1", "1"}, 104, 104, 350, 350},
+    {"right",
+     TMouseButton::mbLeft,
+     100,
+     100,
+     200,
+     100,
+     {"-1.5", "0", "-0.5", "1", "1"},
+     104,
+     104,
+     100,
+     100},
+    {"only the horizontal distance counts",
+     TMouseButton::mbLeft,
+     100,
+     100,
+     200,
+     390,
+     {"-1.5", "0", "-0.5", "1", "1"},
+     104,
+     104,
+     100,
+     100},
+    {"one column",
+     TMouseButton::mbLeft,
+     200,
+     200,
+     201,
+     200,
+     {"-0.5", "-0.00999999999999997", "-0.49", "4.16333634234434E-17", "1"},
+     204,
+     204,
+     1,
+     1},
+    {"same column",
+     TMouseButton::mbLeft,
+     100,
+     100,
+     100,
+     300,
+     {"-1.5", "1", "-1.5", "1", "1"},
+     104,
+     104,
+     0,
+     0},
+    {"past the right edge",
+     TMouseButton::mbLeft,
+     100,
+     100,
+     450,
+     100,
+     {"-1.5", "-2.5", "2", "1", "1"},
+     104,
+     104,
+     350,
+     350},
     {"right button", TMouseButton::mbRight, 100, 100, 200, 100, AfterReset, 4, 4, 1, 1},
     {"middle button", TMouseButton::mbMiddle, 100, 100, 200, 100, AfterReset, 4, 4, 1, 1},
 };
@@ -55,14 +100,13 @@ TEST_P(DragTest, ReleaseWritesTheSelectedCorners) {
   EXPECT_FALSE(MainForm->Dragging);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DragTest, ::testing::ValuesIn(DragCases),
-                         [](const auto& Info) {
-                           std::string name = Info.param.Name;
-                           for (char& ch : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           }
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, DragTest, ::testing::ValuesIn(DragCases), [](const auto& Info) {
+  std::string name = Info.param.Name;
+  for (char& ch : name) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  return name;
+});
 
 TEST_F(MainFormTest, DragStoresTheAnchorsAndThePendingSquare) {
   ClickReset();
