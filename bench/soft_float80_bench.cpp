@@ -7,32 +7,12 @@
 #include <ctime>
 #include <vector>
 
+#include "escape_orbit.h"
 #include "float_env.h"
 #include "region.h"
 #include "soft_float80.h"
 
 namespace {
-
-// The iteration of escape.cpp over the number type, so that one binary runs it with both.
-template <class T>
-std::int32_t EscapePasses(double PointX, double PointY, std::int32_t IterLimit) {
-  const T cr = PointX;
-  const T ci = PointY;
-  const T four = 4;
-  T zr = 0;
-  T zi = 0;
-  std::int32_t count = 0;
-  bool escaped = false;
-  while (!escaped && count < IterLimit) {
-    ++count;
-    const T a = zr * zr;
-    const T b = zi * zi;
-    zi = (zr + zr) * zi + ci;
-    zr = (a - b) + cr;
-    if (a + b >= four) escaped = true;
-  }
-  return count;
-}
 
 // Every tenth column and row of the default picture at the start-up limit: the mix of escaping
 // and captive points a user first sees, about 170,000 passes.
@@ -54,7 +34,7 @@ const std::vector<std::pair<double, double>>& Points() {
 template <class T>
 std::int64_t PicturePasses() {
   std::int64_t passes = 0;
-  for (const auto& [x, y] : Points()) passes += EscapePasses<T>(x, y, IterLimit);
+  for (const auto& [x, y] : Points()) passes += EscapeOrbit<T>(x, y, IterLimit).Count;
   return passes;
 }
 

@@ -1,31 +1,17 @@
 #include "escape.h"
 
+#include "escape_orbit.h"
 #include "extended.h"
 
 namespace {
-const Extended EscapeRadiusSquared = 4;
 constexpr std::int64_t PalettePeriod = 200;
 constexpr std::int64_t PaletteOffset = 100;
 constexpr std::int64_t ChannelFloor = 50;
 }  // namespace
 
 TEscape EscapeCount(double PointX, double PointY, std::int32_t IterLimit) {
-  const Extended cr = PointX;
-  const Extended ci = PointY;
-  Extended zr = 0;
-  Extended zi = 0;
-  std::int32_t count = 0;
-  bool escaped = false;
-  while (!escaped && count < IterLimit) {
-    ++count;
-    const Extended a = zr * zr;
-    const Extended b = zi * zi;
-    zi = (zr + zr) * zi + ci;
-    zr = (a - b) + cr;
-    // The test looks at the z this pass started from, after count was raised for the pass.
-    if (a + b >= EscapeRadiusSquared) escaped = true;
-  }
-  return {count, escaped};
+  const TOrbitEnd<Extended> end = EscapeOrbit<Extended>(PointX, PointY, IterLimit);
+  return {end.Count, end.Escaped};
 }
 
 TColourValue PaletteColour(std::int32_t Count) {

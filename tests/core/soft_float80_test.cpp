@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "escape_orbit.h"
 #include "float_env.h"
 #include "region.h"
 
@@ -377,36 +378,6 @@ TEST(SoftFloat80, PortablePrimitivesMatchTheCompilers) {
   EXPECT_EQ(mismatches.Count, 0) << mismatches.First;
 }
 
-// The escape-time iteration, written over the number type so that one binary can run it with
-// both; it must stay step for step the one in escape.cpp.
-template <class T>
-struct TOrbitEnd {
-  std::int32_t Count;
-  bool Escaped;
-  T Zr;
-  T Zi;
-};
-
-template <class T>
-TOrbitEnd<T> Orbit(double PointX, double PointY, std::int32_t IterLimit) {
-  const T cr = PointX;
-  const T ci = PointY;
-  const T four = 4;
-  T zr = 0;
-  T zi = 0;
-  std::int32_t count = 0;
-  bool escaped = false;
-  while (!escaped && count < IterLimit) {
-    ++count;
-    const T a = zr * zr;
-    const T b = zi * zi;
-    zi = (zr + zr) * zi + ci;
-    zr = (a - b) + cr;
-    if (a + b >= four) escaped = true;
-  }
-  return {count, escaped, zr, zi};
-}
-
 // The pixel mapping of region.cpp over the number type.
 template <class T>
 std::pair<double, double> Mapped(const TRegion& Region, std::int32_t Column, std::int32_t Row) {
@@ -471,8 +442,8 @@ TEST(SoftFloat80, OrbitsMatchX87) {
   for (const TPointFamily& family : families) {
     for (int i = 0; i < 3000; ++i) {
       const auto [x, y] = family.Make(operands);
-      const TOrbitEnd<long double> native = Orbit<long double>(x, y, family.IterLimit);
-      const TOrbitEnd<TSoftFloat80> soft = Orbit<TSoftFloat80>(x, y, family.IterLimit);
+      const TOrbitEnd<long double> native = EscapeOrbit<long double>(x, y, family.IterLimit);
+      const TOrbitEnd<TSoftFloat80> soft = EscapeOrbit<TSoftFloat80>(x, y, family.IterLimit);
       mismatches.Check(
           native.Count == soft.Count && native.Escaped == soft.Escaped &&
               BitsOf(native.Zr) == soft.Zr.Bits() && BitsOf(native.Zi) == soft.Zi.Bits(),

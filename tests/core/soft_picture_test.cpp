@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "escape.h"
+#include "escape_orbit.h"
 #include "extended.h"
 #include "float_env.h"
 #include "region.h"
@@ -35,22 +36,8 @@ double OtherPlaneY(const TRegion& Region, std::int32_t Row) {
 }
 
 TColourValue OtherPixelColour(double PointX, double PointY, std::int32_t IterLimit) {
-  const TOther cr = PointX;
-  const TOther ci = PointY;
-  const TOther four = 4;
-  TOther zr = 0;
-  TOther zi = 0;
-  std::int32_t count = 0;
-  bool escaped = false;
-  while (!escaped && count < IterLimit) {
-    ++count;
-    const TOther a = zr * zr;
-    const TOther b = zi * zi;
-    zi = (zr + zr) * zi + ci;
-    zr = (a - b) + cr;
-    if (a + b >= four) escaped = true;
-  }
-  return escaped ? PaletteColour(count) : 0;
+  const TOrbitEnd<TOther> end = EscapeOrbit<TOther>(PointX, PointY, IterLimit);
+  return end.Escaped ? PaletteColour(end.Count) : 0;
 }
 
 struct TPicture {
