@@ -106,11 +106,10 @@ void TMainForm::DrawPicture() {
       }
     }
     const TColourValue* colours = Engine_->Column(column);
+    for (int row = 0; row < PictureSize; ++row) canvas->SetPixel(column, row, colours[row]);
+    // The engine computed the colours; the point fields keep the last point coloured.
     PointX = PlaneX(region, column);
-    for (int row = 0; row < PictureSize; ++row) {
-      PointY = PlaneY(region, row);
-      canvas->SetPixel(column, row, colours[row]);
-    }
+    PointY = PlaneY(region, PictureSize - 1);
     // Repaints the window asks for (uncovered, restored) and a close request are let through;
     // input waits until the render has ended.
     Application->ProcessPaintEvents();
