@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "column_kernel.h"
-#include "escape.h"
-#include "float_env.h"
-#include "region.h"
-#include "render_engine.h"
+#include "core/column_kernel.h"
+#include "core/escape.h"
+#include "core/float_env.h"
+#include "core/region.h"
+#include "core/render_engine.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <ctime>
 #include <vector>
 
-#include "escape_orbit.h"
-#include "float_env.h"
-#include "region.h"
-#include "soft_float80.h"
+#include "core/escape_orbit.h"
+#include "core/float_env.h"
+#include "core/region.h"
+#include "core/soft_float80.h"
 
 namespace {
 

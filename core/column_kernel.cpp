@@ -1,9 +1,9 @@
-#include "column_kernel.h"
+#include "core/column_kernel.h"
 
 #include <algorithm>
 
-#include "extended.h"
-#include "interior_trap.h"
+#include "core/extended.h"
+#include "core/interior_trap.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "escape.h"
+#include "core/escape.h"
 
 struct TKernelOptions {
   // Pixels advanced together in one loop, 1 to MaxLanes.

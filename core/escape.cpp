@@ -1,7 +1,7 @@
-#include "escape.h"
+#include "core/escape.h"
 
-#include "escape_orbit.h"
-#include "extended.h"
+#include "core/escape_orbit.h"
+#include "core/extended.h"
 
 namespace {
 constexpr std::int64_t PalettePeriod = 200;

@@ -12,7 +12,7 @@
 using Extended = long double;
 inline constexpr bool ExtendedIsSoftware = false;
 #else
-#include "soft_float80.h"
+#include "core/soft_float80.h"
 using Extended = TSoftFloat80;
 inline constexpr bool ExtendedIsSoftware = true;
 #endif

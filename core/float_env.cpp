@@ -1,4 +1,4 @@
-#include "float_env.h"
+#include "core/float_env.h"
 
 #include <cfenv>
 #if defined(__x86_64__) || defined(__i386__)

@@ -1,4 +1,4 @@
-#include "interior_trap.h"
+#include "core/interior_trap.h"
 
 #include <cmath>
 #include <initializer_list>

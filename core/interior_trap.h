@@ -3,7 +3,7 @@
 // to the column kernel.
 #pragma once
 
-#include "extended.h"
+#include "core/extended.h"
 
 struct TInteriorTrap {
   // 0 when no disk could be proven (c outside the main cardioid and the period-2 bulb, or too

@@ -1,4 +1,4 @@
-#include "limit_text.h"
+#include "core/limit_text.h"
 
 namespace {
 int HexDigitValue(char c) {

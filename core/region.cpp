@@ -1,6 +1,6 @@
-#include "region.h"
+#include "core/region.h"
 
-#include "extended.h"
+#include "core/extended.h"
 
 double PlaneX(const TRegion& Region, std::int32_t Column) {
   const Extended offset = (Extended(Column) * Extended(Region.Size)) * Extended(PixelStep);

@@ -1,9 +1,9 @@
-#include "render_engine.h"
+#include "core/render_engine.h"
 
 #include <algorithm>
 
-#include "column_kernel.h"
-#include "float_env.h"
+#include "core/column_kernel.h"
+#include "core/float_env.h"
 
 TRenderEngine::TRenderEngine(unsigned Threads) : Colours_(std::size_t{PictureSize} * PictureSize) {
   if (Threads == 0) Threads = std::max(1u, std::thread::hardware_concurrency());

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "escape.h"
-#include "region.h"
+#include "core/escape.h"
+#include "core/region.h"
 
 // One caller thread drives an engine: Start, ColumnReady, WaitForColumn, Column and Cancel are
 // not to be called from several threads at once.

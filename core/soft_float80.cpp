@@ -1,4 +1,4 @@
-#include "soft_float80.h"
+#include "core/soft_float80.h"
 
 #include <bit>
 

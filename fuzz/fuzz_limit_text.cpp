@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "limit_text.h"
+#include "core/limit_text.h"
 
 namespace {
 

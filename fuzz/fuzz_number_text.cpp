@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "number_text.h"
+#include "core/number_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bmp_file.h"
+#include "toolkit/bmp_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sysutils.h"
+#include "toolkit/sysutils.h"
 
 namespace {
 constexpr std::uint32_t FileHeaderSize = 14;

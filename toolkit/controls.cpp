@@ -1,4 +1,5 @@
-#include "controls.h"
+#include "toolkit/controls.h"
+#include "toolkit/application.h"
 
 #include <QImage>
 #include <QLabel>
@@ -7,10 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bmp_file.h"
-#include "forms.h"
-#include "qt_colour.h"
-#include "widgets_p.h"
+#include "toolkit/bmp_file.h"
+#include "toolkit/forms.h"
+#include "toolkit/qt/qt_colour.h"
+#include "toolkit/qt/widgets.h"
 
 namespace {
 // Hints appear after the pointer has rested this long on a control, and stay this long.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics.h"
+#include "toolkit/graphics.h"
 
 class QWidget;
 class QImage;

@@ -1,11 +1,11 @@
-#include "graphics.h"
+#include "toolkit/graphics.h"
 
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <cstdlib>
 
-#include "qt_colour.h"
+#include "toolkit/qt/qt_colour.h"
 
 TCanvas::TCanvas(QImage* Bitmap) : Bitmap_(Bitmap) {
   // The bitmap is 32-bit RGB (0xffRRGGBB per pixel); taking its bits once makes it our own copy.

@@ -1,9 +1,9 @@
-#include "sysutils.h"
+#include "toolkit/sysutils.h"
 
 #include <QLocale>
 
-#include "limit_text.h"
-#include "number_text.h"
+#include "core/limit_text.h"
+#include "core/number_text.h"
 
 std::string IntToStr(std::int64_t Value) {
   return std::to_string(Value);

@@ -1,14 +1,15 @@
 // The main window's handlers: start-up state, the render command, the drag selection, saving
 // and the background.
-#include "Main.h"
+#include "ui/Main.h"
+#include "toolkit/application.h"
 
 #include <chrono>
 #include <cmath>
 
-#include "about.h"
-#include "gradient.h"
-#include "resources.h"
-#include "sysutils.h"
+#include "toolkit/sysutils.h"
+#include "ui/about.h"
+#include "ui/gradient.h"
+#include "ui/resources.h"
 
 TMainForm* MainForm = nullptr;
 

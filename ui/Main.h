@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "controls.h"
-#include "forms.h"
-#include "region.h"
-#include "render_engine.h"
+#include "core/region.h"
+#include "core/render_engine.h"
+#include "toolkit/controls.h"
+#include "toolkit/forms.h"
 
 class TMainForm : public TForm {
  public:

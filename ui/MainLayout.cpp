@@ -1,6 +1,6 @@
 // The main window's fixed layout: every control with its place, settings and handlers.
-#include "Main.h"
-#include "resources.h"
+#include "ui/Main.h"
+#include "ui/resources.h"
 
 namespace {
 const TFont WindowFont{"MS Sans Serif", 11, false, clWindowText};

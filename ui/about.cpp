@@ -1,7 +1,7 @@
-#include "about.h"
+#include "ui/about.h"
 
-#include "gradient.h"
-#include "resources.h"
+#include "ui/gradient.h"
+#include "ui/resources.h"
 
 TAboutBox* AboutBox = nullptr;
 

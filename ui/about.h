@@ -2,8 +2,8 @@
 // button that closes it; it has no logic beyond its layout and its background.
 #pragma once
 
-#include "controls.h"
-#include "forms.h"
+#include "toolkit/controls.h"
+#include "toolkit/forms.h"
 
 class TAboutBox : public TForm {
  public:

@@ -1,7 +1,7 @@
 // The blue-to-black background that both windows paint behind their controls.
 #pragma once
 
-#include "graphics.h"
+#include "toolkit/graphics.h"
 
 enum class TGradientOrder { BottomUp, TopDown };
 

@@ -5,12 +5,13 @@
 
 #include <cstdlib>
 
-#include "Main.h"
-#include "about.h"
-#include "float_env.h"
-#include "forms.h"
-#include "render_engine.h"
-#include "testkit.h"
+#include "core/float_env.h"
+#include "core/render_engine.h"
+#include "tests/support/testkit.h"
+#include "toolkit/application.h"
+#include "toolkit/forms.h"
+#include "ui/Main.h"
+#include "ui/about.h"
 
 namespace {
 struct TView {

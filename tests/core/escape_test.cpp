@@ -1,5 +1,5 @@
 // The escape-time iteration of one point and the palette of escape counts.
-#include "escape.h"
+#include "core/escape.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The reading of the iteration-limit text as a 32-bit signed integer.
-#include "limit_text.h"
+#include "core/limit_text.h"
 
 #include <gtest/gtest.h>
 

@@ -22,9 +22,9 @@
 #include <random>
 #include <vector>
 
-#include "escape.h"
-#include "float_env.h"
-#include "region.h"
+#include "core/escape.h"
+#include "core/float_env.h"
+#include "core/region.h"
 
 namespace {
 

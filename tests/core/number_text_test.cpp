@@ -1,5 +1,5 @@
 // The text form of plane numbers and the magnification.
-#include "number_text.h"
+#include "core/number_text.h"
 
 #include <gtest/gtest.h>
 

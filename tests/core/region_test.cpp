@@ -1,6 +1,6 @@
 // The mapping of picture columns and rows onto a region, and the sums and quotient shown beside
 // the picture.
-#include "region.h"
+#include "core/region.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "number_text.h"
+#include "core/number_text.h"
 
 namespace {
 

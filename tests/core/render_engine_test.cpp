@@ -1,4 +1,4 @@
-#include "render_engine.h"
+#include "core/render_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "column_kernel.h"
-#include "escape.h"
-#include "extended.h"
-#include "float_env.h"
-#include "interior_trap.h"
-#include "region.h"
+#include "core/column_kernel.h"
+#include "core/escape.h"
+#include "core/extended.h"
+#include "core/float_env.h"
+#include "core/interior_trap.h"
+#include "core/region.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Compares the software double-extended type with the x87 unit bit for bit: every operation on
 // millions of operands, and whole escape-time orbits and pixel mappings.
-#include "soft_float80.h"
+#include "core/soft_float80.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "escape_orbit.h"
-#include "float_env.h"
-#include "region.h"
+#include "core/escape_orbit.h"
+#include "core/float_env.h"
+#include "core/region.h"
 
 #if LDBL_MANT_DIG == 64
 

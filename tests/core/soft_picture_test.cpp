@@ -8,12 +8,12 @@
 #include <string>
 #include <type_traits>
 
-#include "escape.h"
-#include "escape_orbit.h"
-#include "extended.h"
-#include "float_env.h"
-#include "region.h"
-#include "soft_float80.h"
+#include "core/escape.h"
+#include "core/escape_orbit.h"
+#include "core/extended.h"
+#include "core/float_env.h"
+#include "core/region.h"
+#include "core/soft_float80.h"
 
 #if LDBL_MANT_DIG == 64
 

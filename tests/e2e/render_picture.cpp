@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "escape.h"
-#include "float_env.h"
-#include "region.h"
+#include "core/escape.h"
+#include "core/float_env.h"
+#include "core/region.h"
 
 namespace {
 bool ParseDouble(const char* Text, double& Value) {

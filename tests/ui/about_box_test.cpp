@@ -1,5 +1,5 @@
 // The About box: its layout, the ways it closes and its place on the screen.
-#include "main_form_fixture.h"
+#include "tests/support/main_form_fixture.h"
 
 namespace {
 // Shows the box modally, runs Action inside its modal loop, and returns how it closed.

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "main_form_fixture.h"
-#include "sysutils.h"
+#include "tests/support/main_form_fixture.h"
+#include "toolkit/sysutils.h"
 
 using testkit::Press;
 using testkit::Release;

@@ -1,8 +1,8 @@
 // The blue-to-black background of both windows, read back from what the windows paint.
 #include <set>
 
-#include "gradient.h"
-#include "main_form_fixture.h"
+#include "tests/support/main_form_fixture.h"
+#include "ui/gradient.h"
 
 namespace {
 struct TRowCase {

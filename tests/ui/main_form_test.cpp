@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "main_form_fixture.h"
+#include "tests/support/main_form_fixture.h"
 
 using testkit::TBoxRecord;
 

@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "main_form_fixture.h"
-#include "sysutils.h"
+#include "tests/support/main_form_fixture.h"
+#include "toolkit/sysutils.h"
 
 namespace fs = std::filesystem;
 using testkit::TPointerEvent;

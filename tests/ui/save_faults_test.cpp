@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "main_form_fixture.h"
+#include "tests/support/main_form_fixture.h"
 
 namespace fs = std::filesystem;
 

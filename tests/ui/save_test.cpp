@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "main_form_fixture.h"
+#include "tests/support/main_form_fixture.h"
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,5 @@
 // The window icon: the Mandelbrot set on a tile. Drawn by tools/make-art.
-#include "resources.h"
+#include "ui/resources.h"
 
 // clang-format off
 const char* const MainIcon[] = {

@@ -1,4 +1,5 @@
-#include "testkit.h"
+#include "tests/support/testkit.h"
+#include "toolkit/application.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,7 +16,7 @@
 #include <QWindow>
 #include <cmath>
 
-#include "qt_colour.h"
+#include "toolkit/qt/qt_colour.h"
 
 namespace testkit {
 namespace {

@@ -8,8 +8,8 @@
 #include <QStaticText>
 #include <QWidget>
 
-#include "controls.h"
-#include "forms.h"
+#include "toolkit/controls.h"
+#include "toolkit/forms.h"
 
 // The Qt font that stands in for a font name of the layouts, at the same pixel height.
 QFont QtFont(const TFont& Font);

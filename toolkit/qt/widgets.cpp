@@ -7,7 +7,8 @@
 #include <QRawFont>
 #include <cmath>
 
-#include "widgets_p.h"
+#include "toolkit/application.h"
+#include "toolkit/qt/widgets.h"
 
 namespace {
 // Families that stand in for the layouts' font names and can show the Chinese texts.

@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QRgb>
 
-#include "graphics.h"
+#include "toolkit/graphics.h"
 
 inline QRgb QtRgb(TColor c) {
   return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);

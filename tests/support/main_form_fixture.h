@@ -3,11 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Main.h"
-#include "about.h"
-#include "escape.h"
-#include "region.h"
-#include "testkit.h"
+#include "core/escape.h"
+#include "core/region.h"
+#include "tests/support/testkit.h"
+#include "toolkit/application.h"
+#include "ui/Main.h"
+#include "ui/about.h"
 
 class MainFormTest : public ::testing::Test {
  protected:

@@ -3,8 +3,9 @@
 
 #include <cstdlib>
 
-#include "float_env.h"
-#include "forms.h"
+#include "core/float_env.h"
+#include "toolkit/application.h"
+#include "toolkit/forms.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);

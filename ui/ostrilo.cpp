@@ -1,9 +1,10 @@
 // The entry routine: creates the two windows and runs the event loop until the main window
 // closes.
-#include "Main.h"
-#include "about.h"
-#include "float_env.h"
-#include "forms.h"
+#include "core/float_env.h"
+#include "toolkit/application.h"
+#include "toolkit/forms.h"
+#include "ui/Main.h"
+#include "ui/about.h"
 
 int main(int argc, char** argv) {
   SetFloatEnvironment();

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "controls.h"
-#include "forms.h"
+#include "toolkit/controls.h"
+#include "toolkit/forms.h"
 
 namespace testkit {
 
