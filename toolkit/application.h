@@ -7,9 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "toolkit/classes.h"
 #include "toolkit/forms.h"
 
-class QApplication;
+class TApplicationPeer;
 
 enum TMessageBoxFlags { MB_OK = 0x0, MB_ICONSTOP = 0x10 };
 
@@ -21,11 +22,15 @@ class TApplication : public TComponent {
   void Initialize();
 
   // Creates a form of class T owned by the application and stores it in Reference before its
-  // creation event runs; the first form created becomes the main form.
+  // creation event runs. The first form created, or the first after the main form was
+  // released, becomes the main form, and a run begins anew with it.
   template <class T>
   void CreateForm(T*& Reference) {
     Reference = new T(this);
-    if (MainForm_ == nullptr) MainForm_ = Reference;
+    if (MainForm_ == nullptr) {
+      MainForm_ = Reference;
+      Terminated_ = false;
+    }
     Reference->AfterConstruction();
   }
   // Destroys a form at once (the application destroys the rest when it ends).
@@ -34,6 +39,8 @@ class TApplication : public TComponent {
   TForm* MainForm() const { return MainForm_; }
   // Runs the event loop until the main form has closed.
   void Run();
+  // Handles one event, waiting for one if none is pending: the step of a modal loop.
+  void HandleMessage();
   // True once the main form has been asked to close.
   bool Terminated() const { return Terminated_; }
   void Terminate();
@@ -54,9 +61,7 @@ class TApplication : public TComponent {
   void ProcessPaintEvents();
 
  private:
-  class TInputQueue;
-  std::unique_ptr<QApplication> Qt_;
-  std::unique_ptr<TInputQueue> HeldInput_;
+  std::unique_ptr<TApplicationPeer> Peer_;
   int HandlerDepth_ = 0;
   TForm* MainForm_ = nullptr;
   std::string Title_;

@@ -1,55 +1,28 @@
 #include "toolkit/controls.h"
-#include "toolkit/application.h"
 
-#include <QImage>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <algorithm>
 #include <cmath>
 
-#include "toolkit/bmp_file.h"
-#include "toolkit/forms.h"
-#include "toolkit/qt/qt_colour.h"
-#include "toolkit/qt/widgets.h"
+#include "toolkit/bmp.h"
+#include "toolkit/file_bytes.h"
+#include "toolkit/widgetset.h"
 
-namespace {
-// Hints appear after the pointer has rested this long on a control, and stay this long.
-constexpr int HintDurationMs = 2500;
-}  // namespace
-
-TComponent::TComponent(TComponent* Owner) : Owner_(Owner) {
-  if (Owner_ != nullptr) Owner_->Components_.push_back(this);
-}
-
-TComponent::~TComponent() {
-  DestroyComponents();
-  if (Owner_ != nullptr) {
-    auto& siblings = Owner_->Components_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-  }
-}
-
-void TComponent::DestroyComponents() {
-  while (!Components_.empty()) delete Components_.back();  // each removes itself
-}
-
-TControl::TControl(TForm* Owner, TControl* Parent)
-    : TComponent(Owner),
-      Form_(Owner),
-      ParentWidget_(Parent != nullptr ? Parent->Handle() : Owner->Handle()) {
-  Font_ = Owner->Font();
-}
+TControl::TControl(TControlHost* Owner, TControl* Parent)
+    : TComponent(Owner->HostComponent()),
+      Host_(Owner),
+      ParentPeer_(Parent != nullptr ? Parent->Peer_.get() : Owner->ClientPeer()),
+      Font_(Owner->HostFont()) {}
 
 TControl::~TControl() {
-  delete Widget_;
+  Host_->RemoveControl(this);
+  if (Host_->FocusLostToDisable() == this) Host_->SetFocusLostToDisable(nullptr);
 }
 
-void TControl::Attach(QWidget* Widget) {
-  Widget_ = Widget;
-  Form_->AddControl(this);
+void TControl::Attach(std::unique_ptr<TWidgetPeer> Peer) {
+  Peer_ = std::move(Peer);
+  Host_->AddControl(this);
   ApplyFont();
-  Widget_->show();
+  Peer_->SetVisible(true);
 }
 
 void TControl::SetLeft(int Value) {
@@ -74,33 +47,33 @@ void TControl::SetBounds(int Left, int Top, int Width, int Height) {
 }
 
 void TControl::ApplyBounds() {
-  Widget_->setGeometry(Left_, Top_, std::max(Width_, 0), std::max(Height_, 0));
+  Peer_->SetBounds({Left_, Top_, std::max(Width_, 0), std::max(Height_, 0)});
 }
 
 bool TControl::Enabled() const {
-  return Widget_->isEnabled();
+  return Peer_->Enabled();
 }
+
 void TControl::SetEnabled(bool Value) {
   // A control that loses the focus because it is disabled gets it back when it is enabled again,
   // unless the focus has moved on by the user's doing meanwhile: the button that started a
   // render has the focus again after it.
-  if (!Value && Focused()) Form_->SetFocusLostToDisable(this);
-  Widget_->setEnabled(Value);
-  if (Value && Form_->FocusLostToDisable() == this) {
-    Form_->SetFocusLostToDisable(nullptr);
+  if (!Value && Focused()) Host_->SetFocusLostToDisable(this);
+  Peer_->SetEnabled(Value);
+  if (Value && Host_->FocusLostToDisable() == this) {
+    Host_->SetFocusLostToDisable(nullptr);
     SetFocus();
   }
 }
 
 void TControl::SetVisible(bool Value) {
   Visible_ = Value;
-  Widget_->setVisible(Value);
+  Peer_->SetVisible(Value);
   ApplyBounds();
 }
 
 void TControl::SetHint(const std::string& Hint) {
-  Widget_->setToolTip(QString::fromStdString(Hint));
-  Widget_->setToolTipDuration(HintDurationMs);
+  Peer_->SetHint(Hint);
 }
 
 void TControl::SetFont(const TFont& Font) {
@@ -109,26 +82,19 @@ void TControl::SetFont(const TFont& Font) {
 }
 
 void TControl::ApplyFont() {
-  Widget_->setFont(QtFont(Font_));
-  // The font colour holds while the control is enabled; a disabled one keeps the greyed look.
-  QPalette palette = Widget_->palette();
-  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-    palette.setColor(group, QPalette::WindowText, QtColour(Font_.Color));
-    palette.setColor(group, QPalette::Text, QtColour(Font_.Color));
-    palette.setColor(group, QPalette::ButtonText, QtColour(Font_.Color));
-  }
-  Widget_->setPalette(palette);
+  Peer_->SetFont(Font_);
 }
 
 bool TControl::Focused() const {
-  return Widget_->hasFocus();
+  return Peer_->Focused();
 }
+
 void TControl::SetFocus() {
-  Widget_->setFocus(Qt::OtherFocusReason);
+  Peer_->SetFocus();
 }
 
 void TControl::Update() {
-  Form_->Update();
+  Host_->UpdateHost();
 }
 
 bool TControl::TakeChangedArea(TRect&) {
@@ -137,8 +103,18 @@ bool TControl::TakeChangedArea(TRect&) {
 
 // Picture.
 
-TImage::TImage(TForm* Owner, TControl* Parent) : TControl(Owner, Parent) {
-  Attach(new TImageWidget(this, ParentWidget()));
+TImage::TImage(TControlHost* Owner, TControl* Parent) : TControl(Owner, Parent) {
+  TPointerEvents events;
+  events.Down = [this](TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseDown) Dispatch([&] { OnMouseDown(this, Button, Shift, X, Y); });
+  };
+  events.Move = [this](TShiftState Shift, int X, int Y) {
+    if (OnMouseMove) Dispatch([&] { OnMouseMove(this, Shift, X, Y); });
+  };
+  events.Up = [this](TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (OnMouseUp) Dispatch([&] { OnMouseUp(this, Button, Shift, X, Y); });
+  };
+  Attach(widgetset::CreateImage(ParentPeer(), std::move(events)));
 }
 
 TImage::~TImage() = default;
@@ -146,43 +122,37 @@ TImage::~TImage() = default;
 TCanvas* TImage::Canvas() {
   if (!Canvas_) {
     // The first use of the canvas gives the picture a bitmap of the control's size. It holds
-    // 32-bit RGB, so every colour value is kept exactly.
-    Bitmap_ =
-        std::make_unique<QImage>(std::max(Width(), 1), std::max(Height(), 1), QImage::Format_RGB32);
-    Bitmap_->fill(Qt::white);
+    // 32-bit pixels, so every colour value is kept exactly.
+    Bitmap_ = std::make_unique<TBitmap>(std::max(Width(), 1), std::max(Height(), 1), clWhite);
     Canvas_ = std::make_unique<TCanvas>(Bitmap_.get());
     ShowBitmap();
   }
   return Canvas_.get();
 }
 
-void TImage::LoadBitmap(const unsigned char* Data, std::size_t Size) {
-  QImage loaded;
-  loaded.loadFromData(Data, static_cast<int>(Size), "BMP");
-  Bitmap_ = std::make_unique<QImage>(loaded.convertToFormat(QImage::Format_RGB32));
-  Canvas_ = std::make_unique<TCanvas>(Bitmap_.get());
+void TImage::LoadBitmap(const std::uint8_t* Data, std::size_t Size) {
+  std::optional<TBitmap> loaded = DecodeBmp(Data, Size);
+  Bitmap_ = loaded ? std::make_unique<TBitmap>(std::move(*loaded)) : nullptr;
+  Canvas_ = Bitmap_ ? std::make_unique<TCanvas>(Bitmap_.get()) : nullptr;
   ShowBitmap();
 }
 
 void TImage::ShowBitmap() {
-  // A picture with a bitmap covers its whole rectangle, so the window need not paint beneath it;
-  // that keeps the update after each rendered column down to the column itself.
-  Handle()->setAttribute(Qt::WA_OpaquePaintEvent, true);
-  Handle()->update();
+  PeerAs<TImagePeer>().SetBitmap(Bitmap_.get());
 }
 
 void TImage::SaveToFile(const std::string& FileName) {
   Canvas();
-  WriteBmpFile(*Bitmap_, FileName);
+  WriteFileBytes(FileName, EncodeBmp(*Bitmap_));
 }
 
 bool TImage::TakeChangedArea(TRect& Area) {
   if (!Canvas_) return false;
   const TRect r = Canvas_->TakeChanges();
   if (r.Width == 0) return false;
-  // The control may be shown scaled; the changed pixels map onto its rectangle in proportion.
-  const double sx = double(Handle()->width()) / Bitmap_->width();
-  const double sy = double(Handle()->height()) / Bitmap_->height();
+  // The bitmap is shown stretched over the control; the changed pixels map onto it in proportion.
+  const double sx = double(std::max(Width(), 0)) / Bitmap_->Width();
+  const double sy = double(std::max(Height(), 0)) / Bitmap_->Height();
   const int left = int(std::floor(r.Left * sx)), top = int(std::floor(r.Top * sy));
   Area = {left, top, int(std::ceil((r.Left + r.Width) * sx)) - left,
           int(std::ceil((r.Top + r.Height) * sy)) - top};
@@ -191,19 +161,13 @@ bool TImage::TakeChangedArea(TRect& Area) {
 
 // Label.
 
-TLabel::TLabel(TForm* Owner, TControl* Parent) : TControl(Owner, Parent) {
-  auto* label = new TLabelWidget(this, ParentWidget());
-  label->setTextFormat(Qt::PlainText);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setMargin(0);
-  label->setIndent(0);
-  label->setAutoFillBackground(false);
-  Attach(label);
+TLabel::TLabel(TControlHost* Owner, TControl* Parent) : TControl(Owner, Parent) {
+  Attach(widgetset::CreateLabel(ParentPeer(), [this] { Changed_ = false; }));
 }
 
 void TLabel::SetCaption(const std::string& Caption) {
   Caption_ = Caption;
-  static_cast<QLabel*>(Handle())->setText(QString::fromStdString(Caption));
+  PeerAs<TLabelPeer>().SetText(Caption);
   Changed_ = true;
   Fit();
 }
@@ -215,15 +179,12 @@ void TLabel::SetAutoSize(bool Value) {
 
 void TLabel::SetWordWrap(bool Value) {
   WordWrap_ = Value;
-  static_cast<QLabel*>(Handle())->setWordWrap(Value);
+  PeerAs<TLabelPeer>().SetWordWrap(Value);
   Fit();
 }
 
 void TLabel::SetTransparent(bool Value, TColor Background) {
-  Handle()->setAutoFillBackground(!Value);
-  QPalette palette = Handle()->palette();
-  palette.setColor(QPalette::Window, QtColour(Background));
-  Handle()->setPalette(palette);
+  PeerAs<TLabelPeer>().SetOpaque(!Value, Background);
 }
 
 void TLabel::ApplyFont() {
@@ -233,74 +194,68 @@ void TLabel::ApplyFont() {
 
 void TLabel::Fit() {
   // A self-sizing label takes the size of its text; a word-wrapped one keeps its width.
-  if (!AutoSize_ || Handle() == nullptr) return;
-  auto* label = static_cast<QLabel*>(Handle());
+  if (!AutoSize_) return;
+  const TLabelPeer& label = PeerAs<TLabelPeer>();
   if (WordWrap_) {
-    SetBounds(Left(), Top(), Width(), label->heightForWidth(Width()));
+    SetBounds(Left(), Top(), Width(), label.HeightForWidth(Width()));
   } else {
-    const QSize size = label->sizeHint();
-    SetBounds(Left(), Top(), size.width(), size.height());
+    const TRect extent = label.TextExtent();
+    SetBounds(Left(), Top(), extent.Width, extent.Height);
   }
 }
 
 bool TLabel::TakeChangedArea(TRect& Area) {
   if (!Changed_) return false;
   Changed_ = false;
-  Area = {0, 0, Handle()->width(), Handle()->height()};
+  Area = {0, 0, std::max(Width(), 0), std::max(Height(), 0)};
   return true;
 }
 
 // Edit box.
 
-TEdit::TEdit(TForm* Owner, TControl* Parent) : TControl(Owner, Parent) {
-  Attach(new QLineEdit(ParentWidget()));
+TEdit::TEdit(TControlHost* Owner, TControl* Parent) : TControl(Owner, Parent) {
+  Attach(widgetset::CreateEdit(ParentPeer()));
 }
 
 std::string TEdit::Text() const {
-  return static_cast<QLineEdit*>(Handle())->text().toStdString();
+  return PeerAs<TEditPeer>().Text();
 }
 
 void TEdit::SetText(const std::string& Text) {
-  static_cast<QLineEdit*>(Handle())->setText(QString::fromStdString(Text));
-  static_cast<QLineEdit*>(Handle())->setCursorPosition(0);
+  PeerAs<TEditPeer>().SetText(Text);
 }
 
 // Button.
 
-TButton::TButton(TForm* Owner, TControl* Parent) : TControl(Owner, Parent) {
-  auto* button = new QPushButton(ParentWidget());
-  button->setAutoDefault(false);
-  QObject::connect(button, &QPushButton::clicked, [this] { Click(); });
-  Attach(button);
+TButton::TButton(TControlHost* Owner, TControl* Parent) : TControl(Owner, Parent) {
+  Attach(widgetset::CreateButton(ParentPeer(), [this] { Click(); }));
 }
 
 void TButton::SetCaption(const std::string& Caption) {
-  static_cast<QPushButton*>(Handle())->setText(QString::fromStdString(Caption));
+  PeerAs<TButtonPeer>().SetText(Caption);
 }
 
 void TButton::Click() {
-  if (ModalResult_ != mrNone) Form()->SetModalResult(ModalResult_);
-  Application->HandleEvent([this] {
+  if (ModalResult_ != mrNone) SetHostModalResult(ModalResult_);
+  Dispatch([this] {
     if (OnClick) OnClick(this);
   });
 }
 
 // Shape.
 
-TShape::TShape(TForm* Owner, TControl* Parent) : TControl(Owner, Parent) {
-  Attach(new TShapeWidget(ParentWidget()));
+TShape::TShape(TControlHost* Owner, TControl* Parent) : TControl(Owner, Parent) {
+  Attach(widgetset::CreateShape(ParentPeer()));
 }
 
 void TShape::ApplyBounds() {
   const bool shown = Visible() && Width() >= 1 && Height() >= 1;
-  if (shown) Handle()->setGeometry(Left(), Top(), Width(), Height());
-  Handle()->setVisible(shown);
+  if (shown) TControl::ApplyBounds();
+  PeerAs<TWidgetPeer>().SetVisible(shown);
 }
 
 // Panel.
 
-TPanel::TPanel(TForm* Owner, TControl* Parent) : TControl(Owner, Parent) {
-  auto* panel = new TPanelWidget(ParentWidget());
-  panel->setFocusPolicy(Qt::NoFocus);
-  Attach(panel);
+TPanel::TPanel(TControlHost* Owner, TControl* Parent) : TControl(Owner, Parent) {
+  Attach(widgetset::CreatePanel(ParentPeer()));
 }

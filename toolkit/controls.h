@@ -1,61 +1,43 @@
 // The controls a form is built from (picture, label, edit box, button, shape, panel): each keeps
-// its properties and pushes them to its native widget; what they mean is left to the handlers.
+// its properties and pushes them to its native widget through the backend; what they mean is
+// left to the handlers, and how a form holds them to the form.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "toolkit/classes.h"
 #include "toolkit/graphics.h"
 
-class QWidget;
-class QImage;
-class TForm;
+class TControl;
+class TWidgetPeer;
 
-class TObject {
- public:
-  virtual ~TObject() = default;
-};
-
-// Owns the components created with it as owner and destroys them, latest first, with itself.
-class TComponent : public TObject {
- public:
-  explicit TComponent(TComponent* Owner);
-  ~TComponent() override;
-  TComponent(const TComponent&) = delete;
-  TComponent& operator=(const TComponent&) = delete;
-
-  TComponent* Owner() const { return Owner_; }
-  std::string Name;
-
+// What a control needs of the form that holds it. The form implements it; only the controls
+// call it.
+class TControlHost {
  protected:
-  void DestroyComponents();
+  ~TControlHost() = default;
 
  private:
-  TComponent* Owner_;
-  std::vector<TComponent*> Components_;
+  friend class TControl;
+  // The component that owns the controls, and the widget whose client area holds them.
+  virtual TComponent* HostComponent() = 0;
+  virtual TWidgetPeer* ClientPeer() = 0;
+  virtual const TFont& HostFont() const = 0;
+  virtual void AddControl(TControl* Control) = 0;
+  virtual void RemoveControl(TControl* Control) = 0;
+  // Paints at once whatever is marked as changed.
+  virtual void UpdateHost() = 0;
+  // Runs an event handler through the application's dispatch.
+  virtual void Dispatch(const std::function<void()>& Handler) = 0;
+  virtual void SetHostModalResult(TModalResult Value) = 0;
+  // The control that lost the focus because it was disabled, to get it back when re-enabled.
+  virtual TControl* FocusLostToDisable() const = 0;
+  virtual void SetFocusLostToDisable(TControl* Control) = 0;
 };
-
-enum class TMouseButton { mbLeft, mbRight, mbMiddle };
-
-struct TShiftState {
-  bool Shift = false, Alt = false, Ctrl = false;
-  bool Left = false, Right = false, Middle = false;
-};
-
-using TNotifyEvent = std::function<void(TObject* Sender)>;
-using TMouseEvent =
-    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
-using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
-
-// Binds a handler method of a form to an event.
-template <class TOwner, class... TArgs>
-std::function<void(TArgs...)> Method(TOwner* Object, void (TOwner::*Handler)(TArgs...)) {
-  return [Object, Handler](TArgs... Args) { (Object->*Handler)(Args...); };
-}
-
-enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
 
 // A control on a form. Its bounds are in its parent's client coordinates.
 class TControl : public TComponent {
@@ -87,25 +69,30 @@ class TControl : public TComponent {
   // Makes the form that holds the control paint at once whatever is marked as changed.
   void Update();
 
-  TForm* Form() const { return Form_; }
-  QWidget* Handle() const { return Widget_; }
-
-  // The part of the control marked as changed since the last call, in its own coordinates, for
-  // the form's Update; false when nothing changed.
-  virtual bool TakeChangedArea(TRect& Area);
-
  protected:
   // Parent is the control whose client area holds this one; null for the form itself.
-  TControl(TForm* Owner, TControl* Parent);
-  void Attach(QWidget* Widget);
-  QWidget* ParentWidget() const { return ParentWidget_; }
+  TControl(TControlHost* Owner, TControl* Parent);
+  // The widget, made by the derived control's constructor, which then calls Attach.
+  void Attach(std::unique_ptr<TWidgetPeer> Peer);
+  TWidgetPeer* ParentPeer() const { return ParentPeer_; }
+  template <class TPeer>
+  TPeer& PeerAs() const {
+    return static_cast<TPeer&>(*Peer_);
+  }
+  void Dispatch(const std::function<void()>& Handler) { Host_->Dispatch(Handler); }
+  void SetHostModalResult(TModalResult Value) { Host_->SetHostModalResult(Value); }
   virtual void ApplyBounds();
   virtual void ApplyFont();
+  // The part of the control marked as changed since the last call, in its own coordinates;
+  // false when nothing changed.
+  virtual bool TakeChangedArea(TRect& Area);
 
  private:
-  TForm* Form_;
-  QWidget* ParentWidget_;
-  QWidget* Widget_ = nullptr;
+  friend class TForm;
+  friend class TNativeAccess;
+  TControlHost* Host_;
+  TWidgetPeer* ParentPeer_;
+  std::unique_ptr<TWidgetPeer> Peer_;
   int Left_ = 0, Top_ = 0, Width_ = 0, Height_ = 0;
   bool Visible_ = true;
   int TabOrder_ = -1;
@@ -115,39 +102,42 @@ class TControl : public TComponent {
 // A picture control holding a bitmap of its own size, made at the first use of its canvas.
 class TImage : public TControl {
  public:
-  TImage(TForm* Owner, TControl* Parent = nullptr);
+  TImage(TControlHost* Owner, TControl* Parent = nullptr);
   ~TImage() override;
 
   TCanvas* Canvas();
   // Loads the picture from a Windows BMP file image in memory (the form's stored picture).
-  void LoadBitmap(const unsigned char* Data, std::size_t Size);
+  void LoadBitmap(const std::uint8_t* Data, std::size_t Size);
   // Writes the bitmap as a 24-bit Windows BMP file; raises EFCreateError or EWriteError.
   void SaveToFile(const std::string& FileName);
-  const QImage* Bitmap() const { return Bitmap_.get(); }
+  // The bitmap; null before the first use of the canvas.
+  const TBitmap* Bitmap() const { return Bitmap_.get(); }
 
   TMouseEvent OnMouseDown;
   TMouseMoveEvent OnMouseMove;
   TMouseEvent OnMouseUp;
 
+ protected:
   bool TakeChangedArea(TRect& Area) override;
 
  private:
   void ShowBitmap();
-  std::unique_ptr<QImage> Bitmap_;
+  std::unique_ptr<TBitmap> Bitmap_;
   std::unique_ptr<TCanvas> Canvas_;
 };
 
 class TLabel : public TControl {
  public:
-  TLabel(TForm* Owner, TControl* Parent = nullptr);
+  TLabel(TControlHost* Owner, TControl* Parent = nullptr);
   std::string Caption() const { return Caption_; }
   void SetCaption(const std::string& Caption);
   void SetAutoSize(bool Value);
   void SetWordWrap(bool Value);
   // A transparent label draws only its letters; an opaque one fills its rectangle first.
   void SetTransparent(bool Value, TColor Background = clBlack);
-  // Called by the native widget when it paints: the caption on the screen is up to date.
-  void MarkPainted() { Changed_ = false; }
+
+ protected:
+  void ApplyFont() override;
   bool TakeChangedArea(TRect& Area) override;
 
  private:
@@ -155,22 +145,20 @@ class TLabel : public TControl {
   std::string Caption_;
   bool AutoSize_ = true;
   bool WordWrap_ = false;
+  // The caption changed since the label was last painted.
   bool Changed_ = false;
-
- protected:
-  void ApplyFont() override;
 };
 
 class TEdit : public TControl {
  public:
-  TEdit(TForm* Owner, TControl* Parent = nullptr);
+  TEdit(TControlHost* Owner, TControl* Parent = nullptr);
   std::string Text() const;
   void SetText(const std::string& Text);
 };
 
 class TButton : public TControl {
  public:
-  TButton(TForm* Owner, TControl* Parent = nullptr);
+  TButton(TControlHost* Owner, TControl* Parent = nullptr);
   void SetCaption(const std::string& Caption);
   // Enter anywhere in the form clicks the default button, unless another button has the focus.
   void SetDefault(bool Value) { Default_ = Value; }
@@ -191,7 +179,7 @@ class TButton : public TControl {
 // the controls beneath, and shows nothing while its width or height is below one pixel.
 class TShape : public TControl {
  public:
-  TShape(TForm* Owner, TControl* Parent = nullptr);
+  TShape(TControlHost* Owner, TControl* Parent = nullptr);
 
  protected:
   void ApplyBounds() override;
@@ -200,5 +188,5 @@ class TShape : public TControl {
 // A bevelled panel: lowered outer and raised inner bevel, one pixel each, in the form's colour.
 class TPanel : public TControl {
  public:
-  TPanel(TForm* Owner, TControl* Parent = nullptr);
+  TPanel(TControlHost* Owner, TControl* Parent = nullptr);
 };

@@ -1,76 +1,67 @@
 #include "toolkit/forms.h"
-#include "toolkit/application.h"
 
-#include <QAbstractEventDispatcher>
-#include <QApplication>
-#include <QEventLoop>
-#include <QIcon>
-#include <QMessageBox>
-#include <QPixmap>
-#include <QPointer>
-#include <QProxyStyle>
-#include <QPushButton>
-#include <QRegion>
-#include <QScreen>
-#include <QWindow>
 #include <algorithm>
 
-#include "toolkit/qt/qt_colour.h"
-#include "toolkit/qt/widgets.h"
-#include "toolkit/sysutils.h"
+#include "toolkit/application.h"
+#include "toolkit/widgetset.h"
 
-// Form.
-
-TForm::TForm(TComponent* Owner) : TComponent(Owner), Widget_(new TFormWidget(this)) {
-  Widget_->setAutoFillBackground(true);
+TForm::TForm(TComponent* Owner) : TComponent(Owner) {
+  TFormEvents events;
+  events.Paint = [this](TCanvas& Canvas) { Paint(Canvas); };
+  events.EnterKey = [this] { KeyEnter(); };
+  events.CloseRequest = [this] { return CloseRequested(); };
+  Peer_ = widgetset::CreateForm(std::move(events));
   SetColor(clBlack);
   SetMinimizeBox(true);
 }
 
 TForm::~TForm() {
   DestroyComponents();
-  delete Widget_;
+  Peer_.reset();
 }
 
-QWidget* TForm::Handle() const {
-  return Widget_;
+TWidgetPeer* TForm::ClientPeer() {
+  return Peer_.get();
 }
 
 void TForm::SetCaption(const std::string& Caption) {
-  Widget_->setWindowTitle(QString::fromStdString(Caption));
+  Peer_->SetCaption(Caption);
 }
 
 void TForm::SetClientSize(int Width, int Height) {
-  Widget_->setFixedSize(Width, Height);
+  Peer_->SetClientSize(Width, Height);
 }
 
 void TForm::SetColor(TColor Color) {
-  QPalette palette = Widget_->palette();
-  palette.setColor(QPalette::Window, QtColour(Color));
-  Widget_->setPalette(palette);
+  Peer_->SetColor(Color);
 }
 
 void TForm::SetMinimizeBox(bool Value) {
-  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint;
-  if (Value) flags |= Qt::WindowMinimizeButtonHint;
-  Widget_->setWindowFlags(flags);
+  Peer_->SetMinimizeBox(Value);
 }
 
 void TForm::SetIcon(const char* const* Xpm) {
-  Widget_->setWindowIcon(QIcon(QPixmap(Xpm)));
+  Peer_->SetIcon(Xpm);
 }
 
 int TForm::ClientWidth() const {
-  return Widget_->width();
+  return Peer_->ClientWidth();
 }
 int TForm::ClientHeight() const {
-  return Widget_->height();
+  return Peer_->ClientHeight();
 }
 
 void TForm::AddControl(TControl* Control) {
   Controls_.push_back(Control);
+}
+
+void TForm::RemoveControl(TControl* Control) {
+  Controls_.erase(std::remove(Controls_.begin(), Controls_.end(), Control), Controls_.end());
+  if (ActiveControl_ == Control) ActiveControl_ = nullptr;
+}
+
+void TForm::Dispatch(const std::function<void()>& Handler) {
+  Application->HandleEvent(Handler);
 }
 
 void TForm::AfterConstruction() {
@@ -88,34 +79,26 @@ void TForm::ApplyTabOrder() {
   }
   std::stable_sort(stops.begin(), stops.end(),
                    [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
-  for (std::size_t i = 1; i < stops.size(); ++i) {
-    QWidget::setTabOrder(stops[i - 1]->Handle(), stops[i]->Handle());
-  }
+  std::vector<TWidgetPeer*> order;
+  for (TControl* c : stops) order.push_back(c->Peer_.get());
+  Peer_->SetTabOrder(order);
 }
 
 void TForm::PlaceAtFirstShow() {
   if (Placed_) return;
   Placed_ = true;
-  Widget_->winId();  // the native window tells the size of its frame
-  const QScreen* screen = Widget_->screen();
-  if (screen == nullptr) return;
-  const QMargins frame = Widget_->windowHandle()->frameMargins();
-  const int outerWidth = Widget_->width() + frame.left() + frame.right();
-  const int outerHeight = Widget_->height() + frame.top() + frame.bottom();
-  const QRect area = screen->geometry();
-  Widget_->move(area.left() + std::max(0, (area.width() - outerWidth) / 2),
-                area.top() + std::max(0, (area.height() - outerHeight) / 2));
+  Peer_->CentreOnScreen();
 }
 
 void TForm::Show() {
   PlaceAtFirstShow();
-  Widget_->show();
+  Peer_->Show();
   if (ActiveControl_ != nullptr) ActiveControl_->SetFocus();
-  Widget_->activateWindow();
+  Peer_->Activate();
 }
 
 void TForm::Close() {
-  Widget_->close();
+  Peer_->Close();
 }
 
 bool TForm::CloseRequested() {
@@ -129,35 +112,32 @@ bool TForm::CloseRequested() {
 
 TModalResult TForm::ShowModal() {
   ModalResult_ = mrNone;
-  Widget_->setWindowModality(Qt::ApplicationModal);
+  Peer_->SetModal(true);
   InModalLoop_ = true;
   Show();
-  QEventLoop loop;
-  while (ModalResult_ == mrNone && !Application->Terminated()) {
-    loop.processEvents(QEventLoop::WaitForMoreEvents);
-  }
+  while (ModalResult_ == mrNone && !Application->Terminated()) Application->HandleMessage();
   InModalLoop_ = false;
-  Widget_->hide();
+  Peer_->Hide();
   return ModalResult_;
 }
 
 void TForm::Update() {
   // Only what is marked as changed is painted. All of it is marked first and the last repaint
   // paints it in one pass, together with whatever else in the window is waiting to be painted.
-  QWidget* last = nullptr;
-  QRect lastArea;
+  TWidgetPeer* last = nullptr;
+  TRect lastArea;
   for (TControl* c : Controls_) {
     TRect area;
-    if (!c->TakeChangedArea(area) || !c->Handle()->isVisible()) continue;
-    if (last != nullptr) last->update(lastArea);
-    last = c->Handle();
-    lastArea = QRect(area.Left, area.Top, area.Width, area.Height);
+    if (!c->TakeChangedArea(area) || !c->Peer_->Showing()) continue;
+    if (last != nullptr) last->Invalidate(lastArea);
+    last = c->Peer_.get();
+    lastArea = area;
   }
-  if (last != nullptr) last->repaint(lastArea);
+  if (last != nullptr) last->Repaint(lastArea);
 }
 
-void TForm::Paint(TCanvas* Canvas) {
-  Canvas_ = Canvas;
+void TForm::Paint(TCanvas& Canvas) {
+  Canvas_ = &Canvas;
   Application->HandleEvent([this] {
     if (OnPaint) OnPaint(this);
   });

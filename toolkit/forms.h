@@ -1,20 +1,20 @@
-// Top-level windows built from fixed layouts, and the application object that creates them, runs
-// the event loop and shows every error that leaves a handler; the handlers are the forms' own.
+// Top-level windows built from fixed layouts: their settings, showing (modally or not), painting
+// and the synchronous update of what is marked as changed; the handlers are the forms' own, and
+// the event loop is the application object's.
 #pragma once
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "toolkit/classes.h"
 #include "toolkit/controls.h"
 #include "toolkit/graphics.h"
 
-class QWidget;
-class TFormWidget;
+class TFormPeer;
 
-class TForm : public TComponent {
+class TForm : public TComponent, public TControlHost {
  public:
   explicit TForm(TComponent* Owner);
   ~TForm() override;
@@ -51,21 +51,29 @@ class TForm : public TComponent {
   TNotifyEvent OnCreate;
   TNotifyEvent OnPaint;
 
-  QWidget* Handle() const;
+ private:
+  friend class TNativeAccess;
 
-  // Used by the controls and the window.
-  void AddControl(TControl* Control);
-  TControl* FocusLostToDisable() const { return FocusLostToDisable_; }
-  void SetFocusLostToDisable(TControl* Control) { FocusLostToDisable_ = Control; }
-  void Paint(TCanvas* Canvas);
+  // The control host, for the controls.
+  TComponent* HostComponent() override { return this; }
+  TWidgetPeer* ClientPeer() override;
+  const TFont& HostFont() const override { return Font_; }
+  void AddControl(TControl* Control) override;
+  void RemoveControl(TControl* Control) override;
+  void UpdateHost() override { Update(); }
+  void Dispatch(const std::function<void()>& Handler) override;
+  void SetHostModalResult(TModalResult Value) override { ModalResult_ = Value; }
+  TControl* FocusLostToDisable() const override { return FocusLostToDisable_; }
+  void SetFocusLostToDisable(TControl* Control) override { FocusLostToDisable_ = Control; }
+
+  // The window's own events.
+  void Paint(TCanvas& Canvas);
   void KeyEnter();
   bool CloseRequested();
-
- private:
   void ApplyTabOrder();
   void PlaceAtFirstShow();
 
-  TFormWidget* Widget_;
+  std::unique_ptr<TFormPeer> Peer_;
   std::vector<TControl*> Controls_;
   TControl* ActiveControl_ = nullptr;
   TControl* FocusLostToDisable_ = nullptr;

@@ -1,21 +1,12 @@
 #include "toolkit/graphics.h"
 
-#include <QImage>
-#include <QPainter>
 #include <algorithm>
 #include <cstdlib>
 
-#include "toolkit/qt/qt_colour.h"
-
-TCanvas::TCanvas(QImage* Bitmap) : Bitmap_(Bitmap) {
-  // The bitmap is 32-bit RGB (0xffRRGGBB per pixel); taking its bits once makes it our own copy.
-  Bits_ = reinterpret_cast<std::uint32_t*>(Bitmap_->bits());
-  Stride_ = static_cast<int>(Bitmap_->bytesPerLine() / sizeof(std::uint32_t));
-  BitmapWidth_ = Bitmap_->width();
-  BitmapHeight_ = Bitmap_->height();
-}
-
-TCanvas::TCanvas(QPainter* Painter) : Painter_(Painter) {}
+TBitmap::TBitmap(int Width, int Height, TColor Fill)
+    : Width_(std::max(Width, 0)),
+      Height_(std::max(Height, 0)),
+      Pixels_(std::size_t(Width_) * std::size_t(Height_), PixelOf(Fill)) {}
 
 void TCanvas::MoveTo(int X, int Y) {
   PenX_ = X;
@@ -26,10 +17,10 @@ void TCanvas::LineTo(int X, int Y) {
   const int x0 = PenX_, y0 = PenY_;
   PenX_ = X;
   PenY_ = Y;
-  if (y0 == Y && x0 != X && Painter_ != nullptr) {
+  if (y0 == Y && x0 != X && Device_ != nullptr) {
     // Rows are the common case (the gradient): one fill instead of a pixel at a time.
     const int left = X > x0 ? x0 : X + 1;
-    Painter_->fillRect(left, Y, std::abs(X - x0), 1, QtColour(PenColor_));
+    Device_->FillRect({left, Y, std::abs(X - x0), 1}, PenColor_);
     return;
   }
   // Bresenham's walk from the start point, stopping before the end point.
@@ -52,21 +43,21 @@ void TCanvas::LineTo(int X, int Y) {
 }
 
 bool TCanvas::Inside(int X, int Y) const {
-  return X >= 0 && Y >= 0 && X < BitmapWidth_ && Y < BitmapHeight_;
+  return X >= 0 && Y >= 0 && X < Bitmap_->Width() && Y < Bitmap_->Height();
 }
 
 TColor TCanvas::Pixel(int X, int Y) const {
-  if (Bits_ == nullptr || !Inside(X, Y)) return clBlack;
-  return ColourValue(Bits_[std::size_t(Y) * Stride_ + X]);
+  if (Bitmap_ == nullptr || !Inside(X, Y)) return clBlack;
+  return Bitmap_->Pixel(X, Y);
 }
 
-void TCanvas::SetPixel(int X, int Y, TColor Color) {
-  if (Bits_ != nullptr) {
+void TCanvas::SetPixel(int X, int Y, TColor Colour) {
+  if (Bitmap_ != nullptr) {
     if (!Inside(X, Y)) return;
-    Bits_[std::size_t(Y) * Stride_ + X] = QtRgb(Color);
+    Bitmap_->SetPixel(X, Y, Colour);
     Touch(X, Y);
-  } else if (Painter_ != nullptr) {
-    Painter_->fillRect(X, Y, 1, 1, QtColour(Color));
+  } else if (Device_ != nullptr) {
+    Device_->FillRect({X, Y, 1, 1}, Colour);
   }
 }
 

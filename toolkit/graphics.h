@@ -1,13 +1,10 @@
-// Colours, fonts and the canvas that draws on a picture's bitmap or on a window while it paints;
-// what is drawn is left to the handlers.
+// Colours, fonts, bitmaps and the canvas that draws on a picture's bitmap or on a window while it
+// paints; what is drawn is left to the handlers, and how a window paints to the backend.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
-
-class QImage;
-class QPainter;
+#include <vector>
 
 // Colour value 0x00BBGGRR: red in the low byte, then green, then blue.
 using TColor = std::uint32_t;
@@ -36,38 +33,71 @@ struct TFont {
   TColor Color = clWindowText;
 };
 
+// A picture in memory, row 0 at the top. Each pixel is held as 0xFFRRGGBB, the order of the
+// screen's 32-bit formats, so that a window shows the bitmap without converting it.
+class TBitmap {
+ public:
+  TBitmap(int Width, int Height, TColor Fill);
+
+  int Width() const { return Width_; }
+  int Height() const { return Height_; }
+  // The colour value of a pixel inside the bitmap.
+  TColor Pixel(int X, int Y) const { return ColourOf(Pixels_[Index(X, Y)]); }
+  void SetPixel(int X, int Y, TColor Colour) { Pixels_[Index(X, Y)] = PixelOf(Colour); }
+  // The pixels row by row, Width() to a row.
+  const std::uint32_t* Pixels() const { return Pixels_.data(); }
+
+  static constexpr std::uint32_t PixelOf(TColor Colour) {
+    return 0xFF000000u | ((Colour & 0xFFu) << 16) | (Colour & 0xFF00u) | ((Colour >> 16) & 0xFFu);
+  }
+  static constexpr TColor ColourOf(std::uint32_t Pixel) {
+    return ((Pixel >> 16) & 0xFFu) | (Pixel & 0xFF00u) | ((Pixel & 0xFFu) << 16);
+  }
+
+ private:
+  std::size_t Index(int X, int Y) const { return std::size_t(Y) * std::size_t(Width_) + X; }
+  int Width_;
+  int Height_;
+  std::vector<std::uint32_t> Pixels_;
+};
+
+// A window's surface while it paints; the backend draws on it.
+class TPaintDevice {
+ public:
+  virtual void FillRect(const TRect& Area, TColor Colour) = 0;
+
+ protected:
+  ~TPaintDevice() = default;
+};
+
 // Draws with a one-pixel solid pen. A line covers its start point and every pixel up to, but not
 // including, its end point.
 class TCanvas {
  public:
   // A canvas on a bitmap, valid as long as the bitmap.
-  explicit TCanvas(QImage* Bitmap);
+  explicit TCanvas(TBitmap* Bitmap) : Bitmap_(Bitmap) {}
   // A canvas on a window while it paints, valid only during the paint.
-  explicit TCanvas(QPainter* Painter);
+  explicit TCanvas(TPaintDevice* Device) : Device_(Device) {}
 
   TColor PenColor() const { return PenColor_; }
-  void SetPenColor(TColor Color) { PenColor_ = Color; }
+  void SetPenColor(TColor Colour) { PenColor_ = Colour; }
   void MoveTo(int X, int Y);
   void LineTo(int X, int Y);
 
+  // Black outside the bitmap and on a window.
   TColor Pixel(int X, int Y) const;
-  void SetPixel(int X, int Y, TColor Color);
-
-  // Pixels written since the last call, as a bounding box; empty (Width 0) when none.
-  TRect TakeChanges();
+  void SetPixel(int X, int Y, TColor Colour);
 
  private:
+  friend class TImage;
+  // Pixels written since the last call, as a bounding box; empty (Width 0) when none.
+  TRect TakeChanges();
   void Plot(int X, int Y);
   bool Inside(int X, int Y) const;
   void Touch(int X, int Y);
 
-  QImage* Bitmap_ = nullptr;
-  // The bitmap's 32-bit pixels, written directly: a render sets 160,000 of them one at a time.
-  std::uint32_t* Bits_ = nullptr;
-  int Stride_ = 0;
-  int BitmapWidth_ = 0;
-  int BitmapHeight_ = 0;
-  QPainter* Painter_ = nullptr;
+  TBitmap* Bitmap_ = nullptr;
+  TPaintDevice* Device_ = nullptr;
   TColor PenColor_ = clBlack;
   int PenX_ = 0;
   int PenY_ = 0;

@@ -1,9 +1,8 @@
 #include "toolkit/sysutils.h"
 
-#include <QLocale>
-
 #include "core/limit_text.h"
 #include "core/number_text.h"
+#include "toolkit/widgetset.h"
 
 std::string IntToStr(std::int64_t Value) {
   return std::to_string(Value);
@@ -20,6 +19,6 @@ std::string FloatToStr(double Value) {
 }
 
 std::string DecimalSeparator() {
-  const std::string separator = QLocale::system().decimalPoint().toStdString();
+  const std::string separator = widgetset::DecimalSeparator();
   return separator.empty() ? "." : separator;
 }

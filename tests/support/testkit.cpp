@@ -1,5 +1,4 @@
 #include "tests/support/testkit.h"
-#include "toolkit/application.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,6 +15,8 @@
 #include <QWindow>
 #include <cmath>
 
+#include "toolkit/application.h"
+#include "toolkit/qt/native.h"
 #include "toolkit/qt/qt_colour.h"
 
 namespace testkit {
@@ -55,15 +56,15 @@ void ProcessEvents() {
 // Pointer events enter through the window, as the window system delivers them, so that modal
 // windows block them and a pressed picture keeps the pointer until the release.
 QWindow* WindowOf(TControl* Control) {
-  return Control->Handle()->window()->windowHandle();
+  return NativeWidget(Control)->window()->windowHandle();
 }
 
 QPoint InWindow(TControl* Control, int X, int Y) {
-  return Control->Handle()->mapTo(Control->Handle()->window(), QPoint(X, Y));
+  return NativeWidget(Control)->mapTo(NativeWidget(Control)->window(), QPoint(X, Y));
 }
 
 void Click(TControl* Control) {
-  const QPoint centre = Control->Handle()->rect().center();
+  const QPoint centre = NativeWidget(Control)->rect().center();
   QTest::mouseClick(WindowOf(Control), Qt::LeftButton, Qt::NoModifier,
                     InWindow(Control, centre.x(), centre.y()));
   ProcessEvents();
@@ -82,24 +83,24 @@ void Release(TControl* Control, TMouseButton Button, int X, int Y) {
 }
 
 void TypeText(TControl* Control, const std::string& Text) {
-  auto* edit = qobject_cast<QLineEdit*>(Control->Handle());
+  auto* edit = qobject_cast<QLineEdit*>(NativeWidget(Control));
   if (edit != nullptr) edit->clear();
-  QTest::keyClicks(Control->Handle(), QString::fromStdString(Text));
+  QTest::keyClicks(NativeWidget(Control), QString::fromStdString(Text));
 }
 
 void KeyEnter(TControl* Control) {
-  QTest::keyClick(Control->Handle(), Qt::Key_Return);
+  QTest::keyClick(NativeWidget(Control), Qt::Key_Return);
 }
 void KeyEscape(TControl* Control) {
-  QTest::keyClick(Control->Handle(), Qt::Key_Escape);
+  QTest::keyClick(NativeWidget(Control), Qt::Key_Escape);
 }
 void KeyTab(TControl* Control) {
-  QTest::keyClick(Control->Handle(), Qt::Key_Tab);
+  QTest::keyClick(NativeWidget(Control), Qt::Key_Tab);
 }
 
 TControl* FocusedAmong(const std::vector<TControl*>& Candidates) {
   for (TControl* c : Candidates) {
-    if (c->Handle() == QApplication::focusWidget()) return c;
+    if (NativeWidget(c) == QApplication::focusWidget()) return c;
   }
   return nullptr;
 }
@@ -144,7 +145,7 @@ struct TPaintedTexts::TState : QObject {
 };
 
 TPaintedTexts::TPaintedTexts(TLabel* Label) : State_(std::make_unique<TState>()) {
-  State_->Label = qobject_cast<QLabel*>(Label->Handle());
+  State_->Label = qobject_cast<QLabel*>(NativeWidget(Label));
   State_->Label->installEventFilter(State_.get());
 }
 
@@ -159,7 +160,7 @@ const std::vector<std::string>& TPaintedTexts::Texts() const {
 void WhenShown(TForm* Form, std::function<void()> Action) {
   auto* timer = new QTimer;
   QObject::connect(timer, &QTimer::timeout, [timer, Form, Action] {
-    if (!Form->Handle()->isVisible()) return;
+    if (!NativeWidget(Form)->isVisible()) return;
     timer->stop();
     timer->deleteLater();
     Action();
@@ -210,7 +211,7 @@ struct TPointerLog::TState : QObject {
 };
 
 TPointerLog::TPointerLog(TControl* Control) : State_(std::make_unique<TState>()) {
-  State_->Widget = Control->Handle();
+  State_->Widget = NativeWidget(Control);
   State_->Widget->installEventFilter(State_.get());
 }
 
@@ -245,7 +246,7 @@ void AllowPointerOutsideWindow() {
 }
 
 TPicture Grab(TForm* Form) {
-  return PictureOf(Form->Handle()->grab().toImage());
+  return PictureOf(NativeWidget(Form)->grab().toImage());
 }
 
 TPicture ReadImageFile(const std::string& FileName) {
@@ -255,44 +256,55 @@ TPicture ReadImageFile(const std::string& FileName) {
 }
 
 TPicture BitmapOf(TImage* Image) {
-  return Image->Bitmap() != nullptr ? PictureOf(*Image->Bitmap()) : TPicture{};
+  const TBitmap* bitmap = Image->Bitmap();
+  if (bitmap == nullptr) return {};
+  TPicture p;
+  p.Width = bitmap->Width();
+  p.Height = bitmap->Height();
+  p.Pixels.reserve(std::size_t(p.Width) * p.Height);
+  for (int y = 0; y < p.Height; ++y) {
+    for (int x = 0; x < p.Width; ++x) p.Pixels.push_back(bitmap->Pixel(x, y));
+  }
+  return p;
 }
 
 void MoveForm(TForm* Form, int X, int Y) {
-  Form->Handle()->move(X, Y);
+  NativeWidget(Form)->move(X, Y);
 }
 int FormLeft(TForm* Form) {
-  return Form->Handle()->x();
+  return NativeWidget(Form)->x();
 }
 int FormTop(TForm* Form) {
-  return Form->Handle()->y();
+  return NativeWidget(Form)->y();
 }
 bool FormVisible(TForm* Form) {
-  return Form->Handle()->isVisible();
+  return NativeWidget(Form)->isVisible();
 }
 
 bool FormEnabledForInput(TForm* Form) {
   QWidget* modal = QApplication::activeModalWidget();
-  return modal == nullptr || modal == Form->Handle();
+  return modal == nullptr || modal == NativeWidget(Form);
 }
 
 void CloseBox(TForm* Form) {
   // The close box reaches the window as a spontaneous close event.
   QCloseEvent event;
-  QApplication::sendEvent(Form->Handle(), &event);
-  if (event.isAccepted()) Form->Handle()->hide();
+  QApplication::sendEvent(NativeWidget(Form), &event);
+  if (event.isAccepted()) NativeWidget(Form)->hide();
 }
 
 std::string ShownText(TControl* Control) {
-  if (auto* label = qobject_cast<QLabel*>(Control->Handle())) return label->text().toStdString();
-  if (auto* button = qobject_cast<QAbstractButton*>(Control->Handle())) {
+  if (auto* label = qobject_cast<QLabel*>(NativeWidget(Control)))
+    return label->text().toStdString();
+  if (auto* button = qobject_cast<QAbstractButton*>(NativeWidget(Control))) {
     return button->text().toStdString();
   }
-  if (auto* edit = qobject_cast<QLineEdit*>(Control->Handle())) return edit->text().toStdString();
+  if (auto* edit = qobject_cast<QLineEdit*>(NativeWidget(Control)))
+    return edit->text().toStdString();
   return {};
 }
 
 std::string ToolTip(TControl* Control) {
-  return Control->Handle()->toolTip().toStdString();
+  return NativeWidget(Control)->toolTip().toStdString();
 }
 }  // namespace testkit

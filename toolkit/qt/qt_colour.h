@@ -1,5 +1,5 @@
-// Conversions between the program's colour values (0x00BBGGRR) and Qt's colours, for the window
-// layer only.
+// Conversions between the program's colour values (0x00BBGGRR) and Qt's colours, for the
+// backend only.
 #pragma once
 
 #include <QColor>
@@ -8,7 +8,7 @@
 #include "toolkit/graphics.h"
 
 inline QRgb QtRgb(TColor c) {
-  return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  return TBitmap::PixelOf(c);
 }
 
 inline QColor QtColour(TColor c) {

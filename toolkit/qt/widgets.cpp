@@ -1,3 +1,5 @@
+#include "toolkit/qt/widgets.h"
+
 #include <QCloseEvent>
 #include <QGlyphRun>
 #include <QImage>
@@ -7,8 +9,7 @@
 #include <QRawFont>
 #include <cmath>
 
-#include "toolkit/application.h"
-#include "toolkit/qt/widgets.h"
+#include "toolkit/qt/qt_colour.h"
 
 namespace {
 // Families that stand in for the layouts' font names and can show the Chinese texts.
@@ -74,49 +75,56 @@ QFont QtFont(const TFont& Font) {
   return f;
 }
 
-TImageWidget::TImageWidget(TImage* Owner, QWidget* Parent) : QWidget(Parent), Owner_(Owner) {
+TImageWidget::TImageWidget(QWidget* Parent, TPointerEvents Events)
+    : QWidget(Parent), Events_(std::move(Events)) {
   setMouseTracking(true);
 }
 
+void TImageWidget::SetBitmap(const TBitmap* Bitmap) {
+  Bitmap_ = Bitmap;
+  // A picture with a bitmap covers its whole rectangle, so the window need not paint beneath it;
+  // that keeps the update after each rendered column down to the column itself.
+  setAttribute(Qt::WA_OpaquePaintEvent, Bitmap_ != nullptr);
+  update();
+}
+
 void TImageWidget::paintEvent(QPaintEvent*) {
-  const QImage* bitmap = Owner_->Bitmap();
-  if (bitmap == nullptr) return;  // no picture yet: the window shows through
+  if (Bitmap_ == nullptr) return;  // no picture yet: the window shows through
+  // The bitmap's pixels are already in the screen's 32-bit order: Qt reads them in place.
+  const QImage view(reinterpret_cast<const uchar*>(Bitmap_->Pixels()), Bitmap_->Width(),
+                    Bitmap_->Height(), qsizetype(Bitmap_->Width()) * 4, QImage::Format_RGB32);
   QPainter painter(this);
   // On a scaled display the bitmap is shown enlarged pixel for pixel, without smoothing.
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter.drawImage(rect(), *bitmap);
+  painter.drawImage(rect(), view);
 }
 
 void TImageWidget::mousePressEvent(QMouseEvent* Event) {
   TMouseButton button;
-  if (!ButtonOf(Event, button) || !Owner_->OnMouseDown) return;
-  const int x = PixelOf(Event->position().x()), y = PixelOf(Event->position().y());
-  const TShiftState shift = ShiftOf(Event);
-  Application->HandleEvent([&] { Owner_->OnMouseDown(Owner_, button, shift, x, y); });
+  if (!ButtonOf(Event, button)) return;
+  Events_.Down(button, ShiftOf(Event), PixelOf(Event->position().x()),
+               PixelOf(Event->position().y()));
 }
 
 void TImageWidget::mouseMoveEvent(QMouseEvent* Event) {
-  if (!Owner_->OnMouseMove) return;
-  const int x = PixelOf(Event->position().x()), y = PixelOf(Event->position().y());
-  const TShiftState shift = ShiftOf(Event);
-  Application->HandleEvent([&] { Owner_->OnMouseMove(Owner_, shift, x, y); });
+  Events_.Move(ShiftOf(Event), PixelOf(Event->position().x()), PixelOf(Event->position().y()));
 }
 
 void TImageWidget::mouseReleaseEvent(QMouseEvent* Event) {
   TMouseButton button;
-  if (!ButtonOf(Event, button) || !Owner_->OnMouseUp) return;
-  const int x = PixelOf(Event->position().x()), y = PixelOf(Event->position().y());
-  const TShiftState shift = ShiftOf(Event);
-  Application->HandleEvent([&] { Owner_->OnMouseUp(Owner_, button, shift, x, y); });
+  if (!ButtonOf(Event, button)) return;
+  Events_.Up(button, ShiftOf(Event), PixelOf(Event->position().x()),
+             PixelOf(Event->position().y()));
 }
 
-TLabelWidget::TLabelWidget(TLabel* Owner, QWidget* Parent) : QLabel(Parent), Owner_(Owner) {
+TLabelWidget::TLabelWidget(QWidget* Parent, std::function<void()> Painted)
+    : QLabel(Parent), Painted_(std::move(Painted)) {
   Layout_.setTextFormat(Qt::PlainText);
   Layout_.setPerformanceHint(QStaticText::AggressiveCaching);
 }
 
 void TLabelWidget::paintEvent(QPaintEvent*) {
-  Owner_->MarkPainted();
+  Painted_();
   if (!wordWrap() && IsPlainAscii(text())) {
     // Latin text on one line needs no shaping: its glyphs are looked up and placed directly,
     // which keeps the status line cheap to repaint.
@@ -188,25 +196,40 @@ void TPanelWidget::paintEvent(QPaintEvent*) {
   bevel(1, BevelHighlight, BevelShadow);
 }
 
-TFormWidget::TFormWidget(TForm* Owner) : QWidget(nullptr), Owner_(Owner) {}
+namespace {
+// A window's surface while it paints, as the canvas draws on it.
+class TPainterDevice : public TPaintDevice {
+ public:
+  explicit TPainterDevice(QPainter& Painter) : Painter_(Painter) {}
+  void FillRect(const TRect& Area, TColor Colour) override {
+    Painter_.fillRect(Area.Left, Area.Top, Area.Width, Area.Height, QtColour(Colour));
+  }
+
+ private:
+  QPainter& Painter_;
+};
+}  // namespace
+
+TFormWidget::TFormWidget(TFormEvents Events) : QWidget(nullptr), Events_(std::move(Events)) {}
 
 void TFormWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  TCanvas canvas(&painter);
-  Owner_->Paint(&canvas);
+  TPainterDevice device(painter);
+  TCanvas canvas(&device);
+  Events_.Paint(canvas);
 }
 
 void TFormWidget::keyPressEvent(QKeyEvent* Event) {
   const bool enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
   if (enter && Event->modifiers() == Qt::NoModifier) {
-    Owner_->KeyEnter();
+    Events_.EnterKey();
     return;
   }
   QWidget::keyPressEvent(Event);
 }
 
 void TFormWidget::closeEvent(QCloseEvent* Event) {
-  if (Owner_->CloseRequested()) {
+  if (Events_.CloseRequest()) {
     Event->accept();
   } else {
     Event->ignore();

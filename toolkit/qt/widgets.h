@@ -1,5 +1,5 @@
-// The Qt widgets behind the controls and forms; they forward paint, pointer, key and close
-// events to their owners and decide nothing themselves.
+// The Qt widgets behind the controls and forms; they paint what their peer hands them and pass
+// pointer, key and close events on through callbacks, deciding nothing themselves.
 #pragma once
 
 #include <QFont>
@@ -7,16 +7,19 @@
 #include <QLabel>
 #include <QStaticText>
 #include <QWidget>
+#include <functional>
 
-#include "toolkit/controls.h"
-#include "toolkit/forms.h"
+#include "toolkit/graphics.h"
+#include "toolkit/widgetset.h"
 
 // The Qt font that stands in for a font name of the layouts, at the same pixel height.
 QFont QtFont(const TFont& Font);
 
 class TImageWidget : public QWidget {
  public:
-  TImageWidget(TImage* Owner, QWidget* Parent);
+  TImageWidget(QWidget* Parent, TPointerEvents Events);
+  // The bitmap shown, stretched over the widget; null shows the parent through it.
+  void SetBitmap(const TBitmap* Bitmap);
 
  protected:
   void paintEvent(QPaintEvent* Event) override;
@@ -25,20 +28,21 @@ class TImageWidget : public QWidget {
   void mouseReleaseEvent(QMouseEvent* Event) override;
 
  private:
-  TImage* Owner_;
+  TPointerEvents Events_;
+  const TBitmap* Bitmap_ = nullptr;
 };
 
 // A label that lays its text out once per change of caption, font or width and then only draws
 // it: the status line is repainted after every rendered column.
 class TLabelWidget : public QLabel {
  public:
-  TLabelWidget(TLabel* Owner, QWidget* Parent);
+  TLabelWidget(QWidget* Parent, std::function<void()> Painted);
 
  protected:
   void paintEvent(QPaintEvent* Event) override;
 
  private:
-  TLabel* Owner_;
+  std::function<void()> Painted_;
   QStaticText Layout_;
   QFont LayoutFont_;
 };
@@ -61,7 +65,7 @@ class TPanelWidget : public QFrame {
 
 class TFormWidget : public QWidget {
  public:
-  explicit TFormWidget(TForm* Owner);
+  explicit TFormWidget(TFormEvents Events);
 
  protected:
   void paintEvent(QPaintEvent* Event) override;
@@ -69,5 +73,5 @@ class TFormWidget : public QWidget {
   void closeEvent(QCloseEvent* Event) override;
 
  private:
-  TForm* Owner_;
+  TFormEvents Events_;
 };

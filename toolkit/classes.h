@@ -1,0 +1,51 @@
+// The base classes of the window layer: owned components, the event types that handlers take
+// and the binding of a handler method to an event; what an event means is left to the controls.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TObject {
+ public:
+  virtual ~TObject() = default;
+};
+
+// Owns the components created with it as owner and destroys them, latest first, with itself.
+class TComponent : public TObject {
+ public:
+  explicit TComponent(TComponent* Owner);
+  ~TComponent() override;
+  TComponent(const TComponent&) = delete;
+  TComponent& operator=(const TComponent&) = delete;
+
+  TComponent* Owner() const { return Owner_; }
+  std::string Name;
+
+ protected:
+  void DestroyComponents();
+
+ private:
+  TComponent* Owner_;
+  std::vector<TComponent*> Components_;
+};
+
+enum class TMouseButton { mbLeft, mbRight, mbMiddle };
+
+struct TShiftState {
+  bool Shift = false, Alt = false, Ctrl = false;
+  bool Left = false, Right = false, Middle = false;
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+
+// Binds a handler method of a form to an event.
+template <class TOwner, class... TArgs>
+std::function<void(TArgs...)> Method(TOwner* Object, void (TOwner::*Handler)(TArgs...)) {
+  return [Object, Handler](TArgs... Args) { (Object->*Handler)(Args...); };
+}
+
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
