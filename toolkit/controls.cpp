@@ -55,10 +55,14 @@ bool TControl::Enabled() const {
 }
 
 void TControl::SetEnabled(bool Value) {
-  // A control that loses the focus because it is disabled gets it back when it is enabled again,
-  // unless the focus has moved on by the user's doing meanwhile: the button that started a
-  // render has the focus again after it.
-  if (!Value && Focused()) Host_->SetFocusLostToDisable(this);
+  // A control that loses the focus because it is disabled gets it back when it is enabled again:
+  // the button that started a render has the focus again after it. Disabling a row of buttons
+  // passes the focus along the row, so only the first control to lose it is recorded; a record
+  // whose control is enabled again is stale.
+  TControl* recorded = Host_->FocusLostToDisable();
+  if (!Value && Focused() && (recorded == nullptr || recorded->Enabled())) {
+    Host_->SetFocusLostToDisable(this);
+  }
   Peer_->SetEnabled(Value);
   if (Value && Host_->FocusLostToDisable() == this) {
     Host_->SetFocusLostToDisable(nullptr);
@@ -97,9 +101,21 @@ void TControl::Update() {
   Host_->UpdateHost();
 }
 
-bool TControl::TakeChangedArea(TRect&) {
+bool TControl::TakeChangedArea(TChangedArea&) {
   return false;
 }
+
+namespace {
+// The smallest rectangle holding both; an empty one adds nothing.
+TRect Union(const TRect& A, const TRect& B) {
+  if (A.Width <= 0 || A.Height <= 0) return B;
+  if (B.Width <= 0 || B.Height <= 0) return A;
+  const int left = std::min(A.Left, B.Left), top = std::min(A.Top, B.Top);
+  const int right = std::max(A.Left + A.Width, B.Left + B.Width);
+  const int bottom = std::max(A.Top + A.Height, B.Top + B.Height);
+  return {left, top, right - left, bottom - top};
+}
+}  // namespace
 
 // Picture.
 
@@ -146,7 +162,7 @@ void TImage::SaveToFile(const std::string& FileName) {
   WriteFileBytes(FileName, EncodeBmp(*Bitmap_));
 }
 
-bool TImage::TakeChangedArea(TRect& Area) {
+bool TImage::TakeChangedArea(TChangedArea& Changed) {
   if (!Canvas_) return false;
   const TRect r = Canvas_->TakeChanges();
   if (r.Width == 0) return false;
@@ -154,8 +170,9 @@ bool TImage::TakeChangedArea(TRect& Area) {
   const double sx = double(std::max(Width(), 0)) / Bitmap_->Width();
   const double sy = double(std::max(Height(), 0)) / Bitmap_->Height();
   const int left = int(std::floor(r.Left * sx)), top = int(std::floor(r.Top * sy));
-  Area = {left, top, int(std::ceil((r.Left + r.Width) * sx)) - left,
-          int(std::ceil((r.Top + r.Height) * sy)) - top};
+  Changed = {&PeerAs<TWidgetPeer>(),
+             {left, top, int(std::ceil((r.Left + r.Width) * sx)) - left,
+              int(std::ceil((r.Top + r.Height) * sy)) - top}};
   return true;
 }
 
@@ -204,10 +221,10 @@ void TLabel::Fit() {
   }
 }
 
-bool TLabel::TakeChangedArea(TRect& Area) {
+bool TLabel::TakeChangedArea(TChangedArea& Changed) {
   if (!Changed_) return false;
   Changed_ = false;
-  Area = {0, 0, std::max(Width(), 0), std::max(Height(), 0)};
+  Changed = {&PeerAs<TWidgetPeer>(), {0, 0, std::max(Width(), 0), std::max(Height(), 0)}};
   return true;
 }
 
@@ -252,6 +269,17 @@ void TShape::ApplyBounds() {
   const bool shown = Visible() && Width() >= 1 && Height() >= 1;
   if (shown) TControl::ApplyBounds();
   PeerAs<TWidgetPeer>().SetVisible(shown);
+  const TRect now = shown ? TRect{Left(), Top(), Width(), Height()} : TRect{};
+  Uncovered_ = Union(Uncovered_, Union(Shown_, now));
+  Shown_ = now;
+}
+
+bool TShape::TakeChangedArea(TChangedArea& Changed) {
+  if (Uncovered_.Width <= 0 || Uncovered_.Height <= 0) return false;
+  // The outline lies over its parent: the parent paints the area again, the outline with it.
+  Changed = {ParentPeer(), Uncovered_};
+  Uncovered_ = {};
+  return true;
 }
 
 // Panel.

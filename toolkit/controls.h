@@ -15,6 +15,12 @@
 class TControl;
 class TWidgetPeer;
 
+// A part of a window marked as changed: an area of a widget, in that widget's own coordinates.
+struct TChangedArea {
+  TWidgetPeer* Peer = nullptr;
+  TRect Area;
+};
+
 // What a control needs of the form that holds it. The form implements it; only the controls
 // call it.
 class TControlHost {
@@ -83,9 +89,9 @@ class TControl : public TComponent {
   void SetHostModalResult(TModalResult Value) { Host_->SetHostModalResult(Value); }
   virtual void ApplyBounds();
   virtual void ApplyFont();
-  // The part of the control marked as changed since the last call, in its own coordinates;
-  // false when nothing changed.
-  virtual bool TakeChangedArea(TRect& Area);
+  // The part of the window that the control marked as changed since the last call; false when
+  // nothing changed.
+  virtual bool TakeChangedArea(TChangedArea& Changed);
 
  private:
   friend class TForm;
@@ -118,7 +124,7 @@ class TImage : public TControl {
   TMouseEvent OnMouseUp;
 
  protected:
-  bool TakeChangedArea(TRect& Area) override;
+  bool TakeChangedArea(TChangedArea& Changed) override;
 
  private:
   void ShowBitmap();
@@ -138,7 +144,7 @@ class TLabel : public TControl {
 
  protected:
   void ApplyFont() override;
-  bool TakeChangedArea(TRect& Area) override;
+  bool TakeChangedArea(TChangedArea& Changed) override;
 
  private:
   void Fit();
@@ -183,6 +189,13 @@ class TShape : public TControl {
 
  protected:
   void ApplyBounds() override;
+  bool TakeChangedArea(TChangedArea& Changed) override;
+
+ private:
+  // Where the outline was shown and where it is now, in the parent's coordinates: both are
+  // painted again when the shape moves.
+  TRect Shown_;
+  TRect Uncovered_;
 };
 
 // A bevelled panel: lowered outer and raised inner bevel, one pixel each, in the form's colour.

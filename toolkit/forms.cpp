@@ -112,28 +112,29 @@ bool TForm::CloseRequested() {
 
 TModalResult TForm::ShowModal() {
   ModalResult_ = mrNone;
-  Peer_->SetModal(true);
+  // The box belongs to the main window, which has the keyboard again when the box closes.
+  TForm* owner = Application->MainForm() != this ? Application->MainForm() : nullptr;
+  Peer_->SetModalOwner(owner != nullptr ? owner->Peer_.get() : nullptr);
   InModalLoop_ = true;
   Show();
   while (ModalResult_ == mrNone && !Application->Terminated()) Application->HandleMessage();
   InModalLoop_ = false;
   Peer_->Hide();
+  if (owner != nullptr && !Application->Terminated()) owner->Peer_->Activate();
   return ModalResult_;
 }
 
 void TForm::Update() {
   // Only what is marked as changed is painted. All of it is marked first and the last repaint
   // paints it in one pass, together with whatever else in the window is waiting to be painted.
-  TWidgetPeer* last = nullptr;
-  TRect lastArea;
+  TChangedArea last;
   for (TControl* c : Controls_) {
-    TRect area;
-    if (!c->TakeChangedArea(area) || !c->Peer_->Showing()) continue;
-    if (last != nullptr) last->Invalidate(lastArea);
-    last = c->Peer_.get();
-    lastArea = area;
+    TChangedArea changed;
+    if (!c->TakeChangedArea(changed) || !changed.Peer->Showing()) continue;
+    if (last.Peer != nullptr) last.Peer->Invalidate(last.Area);
+    last = changed;
   }
-  if (last != nullptr) last->Repaint(lastArea);
+  if (last.Peer != nullptr) last.Peer->Repaint(last.Area);
 }
 
 void TForm::Paint(TCanvas& Canvas) {

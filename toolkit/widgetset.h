@@ -87,15 +87,17 @@ class TFormPeer : public TWidgetPeer {
   virtual void SetColor(TColor Color) = 0;
   virtual void SetMinimizeBox(bool Value) = 0;
   virtual void SetIcon(const char* const* Xpm) = 0;
-  // Places the window's frame in the middle of the screen.
+  // Places the window's frame, title bar included, in the middle of the screen, and again once
+  // the window manager has told the frame's size.
   virtual void CentreOnScreen() = 0;
   virtual void Show() = 0;
   virtual void Hide() = 0;
   virtual void Activate() = 0;
   // Asks the window to close, as its close box does.
   virtual void Close() = 0;
-  // While modal, every other window of the application ignores input.
-  virtual void SetModal(bool Value) = 0;
+  // Makes the window a modal dialog of Owner: it stays above Owner, offers only a close box
+  // in its title bar, and while it is shown every other window of the application ignores input.
+  virtual void SetModalOwner(TFormPeer* Owner) = 0;
   // Tab moves the focus through the widgets in this order.
   virtual void SetTabOrder(const std::vector<TWidgetPeer*>& Order) = 0;
 };

@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QWindow>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -23,27 +25,66 @@ class TToolkitStyle : public QProxyStyle {
   }
 };
 
-// Input held back while a handler computes: each event is cloned and swallowed, and later
-// posted again to the window it was meant for, in the order it came.
+// Input held back while a handler computes, replayed afterwards as a message queue would deliver
+// it: one event at a time, in the order it came, each through the event loop of the moment (a
+// modal box's loop included). Input that arrives while older input still waits joins the end of
+// the queue, and a replayed event that starts another long handler holds the rest back again.
 class TInputQueue : public QObject {
  public:
   bool eventFilter(QObject* Receiver, QEvent* Event) override {
-    if (!Holding || !Event->spontaneous() || !IsInput(Event->type())) return false;
-    Held.push_back({QPointer<QObject>(Receiver), std::unique_ptr<QEvent>(Event->clone())});
+    if (Receiver == this && Event->type() == ReplayNextType) {
+      ReplayPosted_ = false;
+      ReplayNext();
+      return true;
+    }
+    if (!Event->spontaneous() || !IsInput(Event->type())) return false;
+    // A replayed event reaches its widget through its window: that second delivery is its own.
+    if (Replaying_ > 0 && !Holding) return false;
+    if (!Holding && Held_.empty()) return false;
+    Held_.push_back({QPointer<QObject>(Receiver), std::unique_ptr<QEvent>(Event->clone())});
     return true;
   }
 
+  // Starts replaying what is held, through the event loop.
   void Release() {
-    std::vector<THeld> held;
-    held.swap(Held);
-    for (THeld& h : held) {
-      if (h.Receiver) QCoreApplication::postEvent(h.Receiver, h.Event.release());
-    }
+    if (Held_.empty() || ReplayPosted_) return;
+    ReplayPosted_ = true;
+    QCoreApplication::postEvent(this, new QEvent(ReplayNextType));
   }
 
   bool Holding = false;
 
  private:
+  static inline const QEvent::Type ReplayNextType =
+      static_cast<QEvent::Type>(QEvent::registerEventType());
+
+  void ReplayNext() {
+    // While a handler computes, the queue waits; the handler's end releases it again.
+    if (Holding || Held_.empty()) return;
+    THeld next = std::move(Held_.front());
+    Held_.pop_front();
+    if (next.Receiver && !BlockedByModalWindow(next.Receiver)) {
+      ++Replaying_;
+      QCoreApplication::sendEvent(next.Receiver, next.Event.get());
+      --Replaying_;
+    }
+    Release();
+  }
+
+  // Input for a window that a modal window now blocks is dropped, as the window system drops it.
+  static bool BlockedByModalWindow(QObject* Receiver) {
+    const QWindow* modal = QGuiApplication::modalWindow();
+    if (modal == nullptr) return false;
+    const QWindow* window = qobject_cast<QWindow*>(Receiver);
+    if (const auto* widget = qobject_cast<QWidget*>(Receiver)) {
+      window = widget->window()->windowHandle();
+    }
+    for (; window != nullptr; window = window->transientParent()) {
+      if (window == modal) return false;
+    }
+    return true;
+  }
+
   static bool IsInput(QEvent::Type Type) {
     switch (Type) {
       case QEvent::MouseButtonPress:
@@ -72,7 +113,9 @@ class TInputQueue : public QObject {
     QPointer<QObject> Receiver;
     std::unique_ptr<QEvent> Event;
   };
-  std::vector<THeld> Held;
+  std::deque<THeld> Held_;
+  bool ReplayPosted_ = false;
+  int Replaying_ = 0;
 };
 
 class TQtApplicationPeer : public TApplicationPeer {

@@ -5,7 +5,6 @@
 #include <QLocale>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QWindow>
 #include <algorithm>
 
@@ -96,37 +95,46 @@ class TQtFormPeer : public TQtPeer<TFormPeer> {
     Widget()->setPalette(palette);
   }
   void SetMinimizeBox(bool Value) override {
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                            Qt::MSWindowsFixedSizeDialogHint;
-    if (Value) flags |= Qt::WindowMinimizeButtonHint;
-    Widget()->setWindowFlags(flags);
+    MinimizeBox_ = Value;
+    Widget()->setWindowFlags(Flags());
   }
   void SetIcon(const char* const* Xpm) override { Widget()->setWindowIcon(QIcon(QPixmap(Xpm))); }
-  void CentreOnScreen() override {
-    QWidget* window = Widget();
-    window->winId();  // the native window tells the size of its frame
-    const QScreen* screen = window->screen();
-    if (screen == nullptr) return;
-    const QMargins frame = window->windowHandle()->frameMargins();
-    const int outerWidth = window->width() + frame.left() + frame.right();
-    const int outerHeight = window->height() + frame.top() + frame.bottom();
-    const QRect area = screen->geometry();
-    window->move(area.left() + std::max(0, (area.width() - outerWidth) / 2),
-                 area.top() + std::max(0, (area.height() - outerHeight) / 2));
-  }
+  void CentreOnScreen() override { Form()->CentreOnScreen(); }
   void Show() override { Widget()->show(); }
   void Hide() override { Widget()->hide(); }
   void Activate() override { Widget()->activateWindow(); }
   void Close() override { Widget()->close(); }
-  void SetModal(bool Value) override {
-    Widget()->setWindowModality(Value ? Qt::ApplicationModal : Qt::NonModal);
+  void SetModalOwner(TFormPeer* Owner) override {
+    QWidget* owner = Owner != nullptr ? QtWidgetOf(Owner) : nullptr;
+    if (owner != nullptr && !Dialog_) {
+      Dialog_ = true;
+      Widget()->setWindowFlags(Flags());
+    }
+    // The window stays a top-level widget of its own; its native window is the owner's
+    // transient, which the window manager keeps above the owner.
+    Widget()->winId();
+    if (owner != nullptr) Widget()->windowHandle()->setTransientParent(owner->windowHandle());
+    Widget()->setWindowModality(Qt::ApplicationModal);
   }
   void SetTabOrder(const std::vector<TWidgetPeer*>& Order) override {
     for (std::size_t i = 1; i < Order.size(); ++i) {
       QWidget::setTabOrder(QtWidgetOf(Order[i - 1]), QtWidgetOf(Order[i]));
     }
   }
+
+ private:
+  TFormWidget* Form() const { return static_cast<TFormWidget*>(Widget()); }
+  // A title bar with a close box, a minimise box if asked for, and never a maximise box; the
+  // size is fixed.
+  Qt::WindowFlags Flags() const {
+    Qt::WindowFlags flags = (Dialog_ ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint |
+                            Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+    if (MinimizeBox_ && !Dialog_) flags |= Qt::WindowMinimizeButtonHint;
+    return flags;
+  }
+  bool MinimizeBox_ = true;
+  bool Dialog_ = false;
 };
 
 QWidget* ParentWidget(TWidgetPeer* Parent) {

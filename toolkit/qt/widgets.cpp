@@ -7,6 +7,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRawFont>
+#include <QScreen>
+#include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 #include "toolkit/qt/qt_colour.h"
@@ -211,6 +214,39 @@ class TPainterDevice : public TPaintDevice {
 }  // namespace
 
 TFormWidget::TFormWidget(TFormEvents Events) : QWidget(nullptr), Events_(std::move(Events)) {}
+
+void TFormWidget::CentreOnScreen() {
+  winId();  // the native window tells the size of its frame
+  Centre();
+  CentringPending_ = true;
+}
+
+void TFormWidget::Centre() {
+  const QScreen* screen = this->screen();
+  if (screen == nullptr) return;
+  CentredWith_ = windowHandle()->frameMargins();
+  const int outerWidth = width() + CentredWith_.left() + CentredWith_.right();
+  const int outerHeight = height() + CentredWith_.top() + CentredWith_.bottom();
+  const QRect area = screen->geometry();
+  // A window's position is its frame's.
+  move(area.left() + std::max(0, (area.width() - outerWidth) / 2),
+       area.top() + std::max(0, (area.height() - outerHeight) / 2));
+}
+
+bool TFormWidget::event(QEvent* Event) {
+  // The window manager reports the frame some time after it has framed the window; by the time
+  // the window is shown, activated or moved, it is usually known.
+  const QEvent::Type type = Event->type();
+  if (CentringPending_ && (type == QEvent::Move || type == QEvent::Show || type == QEvent::Paint ||
+                           type == QEvent::WindowActivate)) {
+    const QMargins frame = windowHandle()->frameMargins();
+    if (!frame.isNull() && frame != CentredWith_) {
+      CentringPending_ = false;
+      Centre();
+    }
+  }
+  return QWidget::event(Event);
+}
 
 void TFormWidget::paintEvent(QPaintEvent*) {
   QPainter painter(this);

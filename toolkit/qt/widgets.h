@@ -66,12 +66,19 @@ class TPanelWidget : public QFrame {
 class TFormWidget : public QWidget {
  public:
   explicit TFormWidget(TFormEvents Events);
+  // Places the window's frame in the middle of the screen. The frame's size is known only once
+  // the window manager has framed the window, so it is placed again then.
+  void CentreOnScreen();
 
  protected:
+  bool event(QEvent* Event) override;
   void paintEvent(QPaintEvent* Event) override;
   void keyPressEvent(QKeyEvent* Event) override;
   void closeEvent(QCloseEvent* Event) override;
 
  private:
+  void Centre();
   TFormEvents Events_;
+  bool CentringPending_ = false;
+  QMargins CentredWith_;
 };
