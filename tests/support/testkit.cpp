@@ -97,6 +97,9 @@ void KeyEscape(TControl* Control) {
 void KeyTab(TControl* Control) {
   QTest::keyClick(NativeWidget(Control), Qt::Key_Tab);
 }
+void KeySpace(TControl* Control) {
+  QTest::keyClick(NativeWidget(Control), Qt::Key_Space);
+}
 
 TControl* FocusedAmong(const std::vector<TControl*>& Candidates) {
   for (TControl* c : Candidates) {
@@ -166,6 +169,32 @@ void WhenShown(TForm* Form, std::function<void()> Action) {
     Action();
   });
   timer->start(5);
+}
+
+void Later(std::function<void()> Action) {
+  QTimer::singleShot(0, std::move(Action));
+}
+
+struct TPaintCounter::TState : QObject {
+  QWidget* Widget = nullptr;
+  int Count = 0;
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Watched == Widget && Event->type() == QEvent::Paint) ++Count;
+    return false;
+  }
+};
+
+TPaintCounter::TPaintCounter(TControl* Control) : State_(std::make_unique<TState>()) {
+  State_->Widget = NativeWidget(Control);
+  State_->Widget->installEventFilter(State_.get());
+}
+
+TPaintCounter::~TPaintCounter() {
+  State_->Widget->removeEventFilter(State_.get());
+}
+
+int TPaintCounter::Count() const {
+  return State_->Count;
 }
 
 struct TPointerLog::TState : QObject {
@@ -279,6 +308,22 @@ int FormTop(TForm* Form) {
 }
 bool FormVisible(TForm* Form) {
   return NativeWidget(Form)->isVisible();
+}
+
+bool FormActive(TForm* Form) {
+  return QApplication::activeWindow() == NativeWidget(Form);
+}
+
+void ActivateForm(TForm* Form) {
+  NativeWidget(Form)->activateWindow();
+  (void)QTest::qWaitForWindowActive(NativeWidget(Form));
+}
+
+bool IsModalDialogOf(TForm* Box, TForm* Owner) {
+  const QWidget* box = NativeWidget(Box);
+  const QWindow* window = box->windowHandle();
+  return window != nullptr && box->windowType() == Qt::Dialog && box->isModal() &&
+         window->transientParent() == NativeWidget(Owner)->windowHandle();
 }
 
 bool FormEnabledForInput(TForm* Form) {

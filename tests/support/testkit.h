@@ -26,6 +26,8 @@ void TypeText(TControl* Control, const std::string& Text);
 void KeyEnter(TControl* Control);
 void KeyEscape(TControl* Control);
 void KeyTab(TControl* Control);
+// Space pressed and released on the control, as a button is clicked from the keyboard.
+void KeySpace(TControl* Control);
 // The control that has the keyboard focus among Candidates, or null.
 TControl* FocusedAmong(const std::vector<TControl*>& Candidates);
 
@@ -64,6 +66,20 @@ class TPaintedTexts {
 
 // Runs Action once Form is shown (from inside the loop that shows it, e.g. a modal loop).
 void WhenShown(TForm* Form, std::function<void()> Action);
+// Runs Action at the next pass of whichever event loop turns first, e.g. inside a render.
+void Later(std::function<void()> Action);
+
+// While it lives, counts the paints of a control's widget.
+class TPaintCounter {
+ public:
+  explicit TPaintCounter(TControl* Control);
+  ~TPaintCounter();
+  int Count() const;
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> State_;
+};
 
 // A pointer event as the control's handlers receive it, in the control's own pixel coordinates.
 struct TPointerEvent {
@@ -109,6 +125,12 @@ void MoveForm(TForm* Form, int X, int Y);
 int FormLeft(TForm* Form);
 int FormTop(TForm* Form);
 bool FormVisible(TForm* Form);
+// True when the form's window is the active one, which has the keyboard.
+bool FormActive(TForm* Form);
+// Makes the form's window the active one, as a click on its title bar does.
+void ActivateForm(TForm* Form);
+// True when Box's window is a modal dialog whose native window is a transient of Owner's.
+bool IsModalDialogOf(TForm* Box, TForm* Owner);
 bool FormEnabledForInput(TForm* Form);
 // Asks the form to close as the title bar's close box does.
 void CloseBox(TForm* Form);

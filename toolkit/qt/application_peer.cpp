@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QWindow>
@@ -41,7 +42,10 @@ class TInputQueue : public QObject {
     // A replayed event reaches its widget through its window: that second delivery is its own.
     if (Replaying_ > 0 && !Holding) return false;
     if (!Holding && Held_.empty()) return false;
-    Held_.push_back({QPointer<QObject>(Receiver), std::unique_ptr<QEvent>(Event->clone())});
+    // A double click replays as the two clicks it was made of: the second press is kept as a
+    // plain press, and the event that marks the double click goes.
+    if (Event->type() == QEvent::MouseButtonDblClick) return true;
+    Held_.push_back(Hold(Receiver, Event));
     return true;
   }
 
@@ -64,11 +68,54 @@ class TInputQueue : public QObject {
     THeld next = std::move(Held_.front());
     Held_.pop_front();
     if (next.Receiver && !BlockedByModalWindow(next.Receiver)) {
+      const std::unique_ptr<QEvent> event = next.Make();
       ++Replaying_;
-      QCoreApplication::sendEvent(next.Receiver, next.Event.get());
+      QCoreApplication::sendEvent(next.Receiver, event.get());
       --Replaying_;
     }
     Release();
+  }
+
+  // A held event. A mouse event is kept as its values and made again when it is replayed: Qt's
+  // pointer events share their point with the device, which every later event rewrites.
+  struct THeld {
+    QPointer<QObject> Receiver;
+    std::unique_ptr<QEvent> Event;
+    QEvent::Type MouseType = QEvent::None;
+    QPointF Position, ScenePosition, GlobalPosition;
+    Qt::MouseButton Button = Qt::NoButton;
+    Qt::MouseButtons Buttons;
+    Qt::KeyboardModifiers Modifiers;
+    const QPointingDevice* Device = nullptr;
+    quint64 Timestamp = 0;
+
+    std::unique_ptr<QEvent> Make() {
+      if (MouseType == QEvent::None) return std::move(Event);
+      auto mouse = std::make_unique<QMouseEvent>(MouseType, Position, ScenePosition, GlobalPosition,
+                                                 Button, Buttons, Modifiers, Device);
+      mouse->setTimestamp(Timestamp);
+      return mouse;
+    }
+  };
+
+  static THeld Hold(QObject* Receiver, const QEvent* Event) {
+    THeld held;
+    held.Receiver = Receiver;
+    const auto* mouse = dynamic_cast<const QMouseEvent*>(Event);
+    if (mouse == nullptr) {
+      held.Event.reset(Event->clone());
+      return held;
+    }
+    held.MouseType = mouse->type();
+    held.Position = mouse->position();
+    held.ScenePosition = mouse->scenePosition();
+    held.GlobalPosition = mouse->globalPosition();
+    held.Button = mouse->button();
+    held.Buttons = mouse->buttons();
+    held.Modifiers = mouse->modifiers();
+    held.Device = mouse->pointingDevice();
+    held.Timestamp = mouse->timestamp();
+    return held;
   }
 
   // Input for a window that a modal window now blocks is dropped, as the window system drops it.
@@ -109,10 +156,6 @@ class TInputQueue : public QObject {
     }
   }
 
-  struct THeld {
-    QPointer<QObject> Receiver;
-    std::unique_ptr<QEvent> Event;
-  };
   std::deque<THeld> Held_;
   bool ReplayPosted_ = false;
   int Replaying_ = 0;
@@ -143,11 +186,15 @@ class TQtApplicationPeer : public TApplicationPeer {
   void ReleaseHeldInput() override { HeldInput_.Release(); }
 
   int MessageBox(const std::string& Text, const std::string& Caption, bool StopIcon) override {
+    // The window that was active has the keyboard again when the box closes.
+    const QPointer<QWidget> active = QApplication::activeWindow();
     QMessageBox box(StopIcon ? QMessageBox::Critical : QMessageBox::NoIcon,
                     QString::fromStdString(Caption), QString::fromStdString(Text), QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    active);
     box.setWindowModality(Qt::ApplicationModal);
-    return box.exec();
+    const int result = box.exec();
+    if (active && active->isVisible()) active->activateWindow();
+    return result;
   }
 
  private:
