@@ -21,7 +21,8 @@ import tempfile
 import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of compiled files
-from xdesktop import SCREEN_HEIGHT, SCREEN_WIDTH, Desktop, Picture, wait_until  # noqa: E402
+from xdesktop import (HANG_SECONDS, SCREEN_HEIGHT, SCREEN_WIDTH, Desktop, Picture,  # noqa: E402
+                      wait_until)
 
 MAIN_TITLE = "Ostrilo"
 ABOUT_TITLE = "关于本程序"
@@ -54,9 +55,6 @@ ABOUT_GRADIENT = [(0, (25, 12, 255)), (1, (25, 12, 253)), (106, (12, 6, 128)), (
 # The columns of the default region that lie left of -2.
 EARLY_COLUMNS = 50
 
-RENDER_TIMEOUT = 60
-BOX_TIMEOUT = 15
-
 
 def expect(condition, message):
     if not condition:
@@ -80,7 +78,7 @@ class Expected:
     def picture(self, region, limit):
         self.request(region, limit)
         path, job = self.jobs[(*region, str(limit))]
-        expect(job.wait(timeout=RENDER_TIMEOUT) == 0, f"render_picture {region} {limit} failed")
+        expect(job.wait(timeout=HANG_SECONDS) == 0, f"render_picture {region} {limit} failed")
         with open(path, "rb") as f:
             return Picture.from_ppm(f.read())
 
@@ -108,7 +106,7 @@ class Ostrilo:
         def main_window():
             expect(self.alive(), f"the program ended at start with exit code {self.process.poll()}")
             return desktop.visible_windows(MAIN_TITLE)
-        found = wait_until(main_window, "the main window titled Ostrilo", BOX_TIMEOUT)
+        found = wait_until(main_window, "the main window titled Ostrilo")
         expect(len(found) == 1, f"one main window expected, found {found}")
         self.window = found[0]
 
@@ -192,7 +190,7 @@ class Ostrilo:
             return screen if status == self.completed_status else None
 
         try:
-            return wait_until(finished, what, RENDER_TIMEOUT)
+            return wait_until(finished, what)
         except AssertionError:
             screen = last.get("screen")
             if screen is not None:
@@ -206,23 +204,23 @@ class Ostrilo:
         focus, and returns it."""
         boxes = wait_until(
             lambda: [w for w in self.desktop.visible_windows(title) if w != self.window],
-            f"a box titled {title!r}", BOX_TIMEOUT)
+            f"a box titled {title!r}")
         expect(len(boxes) == 1, f"one box titled {title!r} expected, found {boxes}")
         wait_until(lambda: self.desktop.focused_window() == boxes[0],
-                   f"the box titled {title!r} to take the focus", BOX_TIMEOUT)
+                   f"the box titled {title!r} to take the focus")
         return boxes[0]
 
     def confirm_box(self, box, title):
         """Closes a box with Enter, as its default button."""
         self.desktop.key("Return")
         wait_until(lambda: box not in self.desktop.visible_windows(title),
-                   f"the box titled {title!r} to close", BOX_TIMEOUT)
+                   f"the box titled {title!r} to close")
 
-    def wait_for_exit(self, timeout):
+    def wait_for_exit(self):
         try:
-            return self.process.wait(timeout=timeout)
+            return self.process.wait(timeout=HANG_SECONDS)
         except subprocess.TimeoutExpired:
-            raise AssertionError(f"the program still runs {timeout} s after it was told to end")
+            raise AssertionError(f"the program still runs {HANG_SECONDS} s after it was told to end")
 
 
 def gradient_colour(row, height):
@@ -272,6 +270,8 @@ def scenario_session(desktop, expected, program, directory):
                f"client area {width} x {height}, expected 599 x 407")
         expect((left, top) == ((SCREEN_WIDTH - width) // 2, (SCREEN_HEIGHT - height) // 2),
                f"window at ({left}, {top}), not centred on the screen")
+        wait_until(lambda: app.screen().pixel(1, 0) == MAIN_GRADIENT[0][1],
+                   "the main window to be painted")
         fresh = app.screen()
         check_gradient(fresh, MAIN_GRADIENT, range(1, 4), "main window background")
         expect(set(app.picture_on(fresh).data) == {0},
@@ -320,7 +320,7 @@ def scenario_session(desktop, expected, program, directory):
         app.confirm_box(about, ABOUT_TITLE)
 
         app.press("Exit")
-        expect(app.wait_for_exit(10) == 0, "Exit ended the program with a non-zero exit code")
+        expect(app.wait_for_exit() == 0, "Exit ended the program with a non-zero exit code")
     finally:
         app.stop()
 
@@ -346,7 +346,7 @@ def scenario_bad_limit(desktop, expected, program, directory):
         app.wait_for_render(expected.picture(DEFAULT_REGION, 500), "the default region at 500")
 
         desktop.request_close(app.window)
-        expect(app.wait_for_exit(10) == 0,
+        expect(app.wait_for_exit() == 0,
                "a close request ended the program with a non-zero exit code")
     finally:
         app.stop()
@@ -370,23 +370,31 @@ def scenario_close_during_render(desktop, expected, program, directory):
             shown = app.picture_on(screen).crop(0, 0, EARLY_COLUMNS, 400)
             return screen if shown == early.with_pixel(0, 0, WHITE) else None
 
-        screen = wait_until(early_columns_shown, "the first columns of the render", RENDER_TIMEOUT)
+        screen = wait_until(early_columns_shown, "the first columns of the render")
         expect(not any(app.buttons_enabled_on(screen).values()),
                "the buttons are enabled during the render")
         expect(AQUA in app.status_on(screen).colours(), "the status line is empty while rendering")
 
         left, top, _, _ = desktop.geometry(app.window)
-        with desktop.covered(left, top, 200, 407):
-            pass
-        wait_until(early_columns_shown, "the uncovered picture to be repainted", BOX_TIMEOUT)
-        check_gradient(app.screen(), [(y, gradient_colour(y, 407)) for y in range(407)],
-                       range(0, 4), "the uncovered background")
+        with desktop.covered(left, top, 200, 407, pixel=0xFF00FF):
+            # Only a window that really hid the picture makes its repaint tell something.
+            x, y = app.picture_point(10, 10)
+            wait_until(lambda: desktop.capture("root").pixel(left + x, top + y) == (255, 0, 255),
+                       "the other window to hide the picture")
+
+        def uncovered_repainted():
+            screen = early_columns_shown()
+            background = all(screen.pixel(x, y) == gradient_colour(y, 407)
+                             for y in range(407) for x in range(4)) if screen else False
+            return screen if background else None
+
+        wait_until(uncovered_repainted, "the uncovered picture and background to be repainted")
         expect(app.alive() and not any(app.buttons_enabled_on(app.screen()).values()),
                "the render with limit 2000000000 ended already")
 
         desktop.request_close(app.window)
         started = time.monotonic()
-        code = app.wait_for_exit(10)
+        code = app.wait_for_exit()
         print(f"the program ended {time.monotonic() - started:.2f} s after the close request")
         expect(code == 0, f"a close request during a render gave exit code {code}")
     finally:
@@ -415,7 +423,7 @@ def scenario_scaled(desktop, expected, program, directory):
         check_same(saved, zoomed, "zelt-1.bmp against the render")
 
         app.press("Exit")
-        expect(app.wait_for_exit(10) == 0, "Exit ended the program with a non-zero exit code")
+        expect(app.wait_for_exit() == 0, "Exit ended the program with a non-zero exit code")
     finally:
         app.stop()
 

@@ -15,7 +15,14 @@ import time
 
 SCREEN_WIDTH = 1280
 SCREEN_HEIGHT = 1024
-POLL_SECONDS = 0.05
+
+# Every wait is for a condition, and this long at most: many times what the slowest, busiest
+# machine needs, so that only a hang reaches it.
+HANG_SECONDS = 300
+# The pause between two looks at the condition grows from the first to the last, so that a long
+# wait leaves the processor to the program waited for.
+FIRST_POLL_SECONDS = 0.05
+LAST_POLL_SECONDS = 0.5
 
 
 class Picture:
@@ -110,16 +117,18 @@ class Picture:
         return (self.width, self.height, self.data) == (other.width, other.height, other.data)
 
 
-def wait_until(condition, what, timeout=30.0):
+def wait_until(condition, what, timeout=HANG_SECONDS):
     """Polls condition until it returns something true, and returns that; fails after timeout."""
     deadline = time.monotonic() + timeout
+    pause = FIRST_POLL_SECONDS
     while True:
         result = condition()
         if result:
             return result
         if time.monotonic() > deadline:
             raise AssertionError(f"timed out after {timeout:g} s waiting for {what}")
-        time.sleep(POLL_SECONDS)
+        time.sleep(pause)
+        pause = min(pause * 1.5, LAST_POLL_SECONDS)
 
 
 class Desktop:
@@ -166,7 +175,7 @@ class Desktop:
         # The number and its newline may come in two writes; the pipe stays open until both
         # have arrived, since Xvfb gives up when it cannot write the second.
         answer = b""
-        deadline = time.monotonic() + 30
+        deadline = time.monotonic() + HANG_SECONDS
         try:
             while not answer.endswith(b"\n"):
                 wait = max(0, deadline - time.monotonic())
@@ -192,7 +201,8 @@ class Desktop:
         return env
 
     def run(self, *command):
-        done = subprocess.run(command, env=self.environment(), capture_output=True, timeout=60)
+        done = subprocess.run(command, env=self.environment(), capture_output=True,
+                              timeout=HANG_SECONDS)
         return done.returncode, done.stdout
 
     def xdotool(self, *args):

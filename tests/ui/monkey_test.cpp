@@ -37,9 +37,6 @@ namespace {
 constexpr std::uint64_t CiSeed = 20240611;
 constexpr int CiSteps = 4000;
 
-// Saves in this process so far; the program numbers them per process.
-int SavesInThisProcess = 0;
-
 std::uint64_t FromEnvironment(const char* Name, std::uint64_t Default) {
   const char* text = std::getenv(Name);
   return text != nullptr && *text != '\0' ? std::strtoull(text, nullptr, 0) : Default;
@@ -210,6 +207,9 @@ class MonkeyTest : public MainFormTest {
   double Smallest_ = 4, Largest_ = 4;
   fs::path Directory_;
   fs::path Previous_;
+  // The number of the last save. The program numbers saves per process and tests before this one
+  // may have saved, so the first save here may take any number; each later one takes the next.
+  int LastSave_ = 0;
   TRandom Random_{CiSeed};
 };
 
@@ -339,9 +339,15 @@ void MonkeyTest::ClickRender(bool FromReset) {
 void MonkeyTest::ClickSave() {
   Activate(MainForm->Save, Model_.Rendered);
   if (!Model_.Rendered) return;  // disabled before the first render
-  const std::string name = "zelt-" + std::to_string(++SavesInThisProcess) + ".bmp";
-  ExpectedBoxes_.push_back(name + " saved.");
   const std::vector<fs::path> files{fs::directory_iterator(Directory_), {}};
+  if (LastSave_ == 0) {
+    int first = 0;
+    if (files.size() == 1) std::sscanf(files[0].filename().c_str(), "zelt-%d.bmp", &first);
+    ASSERT_GE(first, 1) << "the first save left " << files.size() << " files";
+    LastSave_ = first - 1;
+  }
+  const std::string name = "zelt-" + std::to_string(++LastSave_) + ".bmp";
+  ExpectedBoxes_.push_back(name + " saved.");
   ASSERT_EQ(files.size(), 1u);
   ASSERT_EQ(files[0].filename(), name);
   const testkit::TPicture saved = testkit::ReadImageFile(name);

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "tests/support/main_form_fixture.h"
+#include "tests/support/test_names.h"
 
 namespace fs = std::filesystem;
 
-namespace {
 enum class TFault {
   Directory,          // a directory of the file's name
   FullDevice,         // a link of the file's name to /dev/full, where every write fails
@@ -25,6 +25,7 @@ enum class TFault {
   ReadOnlyDirectory,  // a working directory without write permission
 };
 
+// A fault of the file system met by a save; a case is known by its Name.
 struct TFaultCase {
   const char* Name;
   TFault Fault;
@@ -33,6 +34,7 @@ struct TFaultCase {
   bool NeedsNonRoot;
 };
 
+namespace {
 const TFaultCase FaultCases[] = {
     {"directory", TFault::Directory, false, false, false},
     {"full_device", TFault::FullDevice, true, false, false},
@@ -41,10 +43,6 @@ const TFaultCase FaultCases[] = {
     {"read_only_file", TFault::ReadOnlyFile, false, false, true},
     {"read_only_directory", TFault::ReadOnlyDirectory, false, true, true},
 };
-
-void PrintTo(const TFaultCase& Case, std::ostream* Out) {
-  *Out << Case.Name;
-}
 
 // Every entry under a directory: a file's bytes, a link's target, or a mark for a directory.
 using TTree = std::map<std::string, std::string>;
@@ -184,5 +182,4 @@ TEST_P(SaveFaultsTest, ReportsTheFaultAndTheNextSaveWorks) {
   ExpectSavedPicture(FileName(next));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, SaveFaultsTest, ::testing::ValuesIn(FaultCases),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Faults, SaveFaultsTest, ::testing::ValuesIn(FaultCases), CaseName());

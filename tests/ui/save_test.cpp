@@ -41,6 +41,18 @@ class SaveTest : public MainFormTest {
     return boxes.Boxes().empty() ? testkit::TBoxRecord{} : boxes.Boxes()[0];
   }
 
+  static std::string FileName(int Number) { return "zelt-" + std::to_string(Number) + ".bmp"; }
+
+  // N from the box text "zelt-N.bmp saved.", or 0 for any other text.
+  static int SavedNumber(const std::string& Text) {
+    int number = 0, end = 0;
+    if (std::sscanf(Text.c_str(), "zelt-%d.bmp saved.%n", &number, &end) != 1 ||
+        std::size_t(end) != Text.size() || Text != FileName(number) + " saved.") {
+      return 0;
+    }
+    return number;
+  }
+
   static std::string Command(const std::string& Line) {
     std::string out;
     FILE* pipe = popen(Line.c_str(), "r");
@@ -64,41 +76,44 @@ class SaveTest : public MainFormTest {
 };
 }  // namespace
 
-// The counter is per process, so the whole numbered sequence is one test.
+// The program numbers its saves per process, and other tests in this process may have saved
+// before: the numbers are checked from where this test's first save starts.
 TEST_F(SaveTest, NumbersEveryAttemptAndReportsFailures) {
   ClickReset();
 
   testkit::TBoxRecord box = ClickSave();
-  EXPECT_EQ(box.Text, "zelt-1.bmp saved.");
+  const int first = SavedNumber(box.Text);
+  ASSERT_GE(first, 1) << box.Text;
   EXPECT_EQ(box.Caption, "Ostrilo");
   EXPECT_TRUE(box.NoIcon);
   EXPECT_EQ(box.ButtonCount, 1);
-  EXPECT_EQ(fs::file_size("zelt-1.bmp"), BmpFileSize);
+  EXPECT_EQ(fs::file_size(FileName(first)), BmpFileSize);
 
   {  // a file left by an earlier run is overwritten without a question
-    std::ofstream("zelt-2.bmp") << "an older picture";
+    std::ofstream(FileName(first + 1)) << "an older picture";
   }
-  EXPECT_EQ(ClickSave().Text, "zelt-2.bmp saved.");
-  EXPECT_EQ(fs::file_size("zelt-2.bmp"), BmpFileSize);
+  EXPECT_EQ(ClickSave().Text, FileName(first + 1) + " saved.");
+  EXPECT_EQ(fs::file_size(FileName(first + 1)), BmpFileSize);
 
-  fs::create_directory("zelt-3.bmp");
+  fs::create_directory(FileName(first + 2));
   box = ClickSave();
-  EXPECT_EQ(box.Text, "Cannot create file zelt-3.bmp.");
+  EXPECT_EQ(box.Text, "Cannot create file " + FileName(first + 2) + ".");
   EXPECT_EQ(box.Caption, Application->Title());
   EXPECT_TRUE(box.StopIcon);
 
-  fs::create_symlink("/dev/full", "zelt-4.bmp");
+  fs::create_symlink("/dev/full", FileName(first + 3));
   box = ClickSave();
   EXPECT_EQ(box.Text, "Stream write error.");
   EXPECT_TRUE(box.StopIcon);
 
-  for (int n = 5; n <= 10; ++n) {
-    EXPECT_EQ(ClickSave().Text, "zelt-" + std::to_string(n) + ".bmp saved.");
+  // A failed save uses up its number as well.
+  for (int n = first + 4; n <= first + 9; ++n) {
+    EXPECT_EQ(ClickSave().Text, FileName(n) + " saved.");
   }
-  EXPECT_EQ(fs::file_size("zelt-10.bmp"), BmpFileSize);
-  EXPECT_TRUE(fs::is_directory("zelt-3.bmp"));
-  EXPECT_EQ(testkit::ReadImageFile("zelt-1.bmp").Pixels,
-            testkit::ReadImageFile("zelt-10.bmp").Pixels);
+  EXPECT_EQ(fs::file_size(FileName(first + 9)), BmpFileSize);
+  EXPECT_TRUE(fs::is_directory(FileName(first + 2)));
+  EXPECT_EQ(testkit::ReadImageFile(FileName(first)).Pixels,
+            testkit::ReadImageFile(FileName(first + 9)).Pixels);
 }
 
 TEST_F(SaveTest, FileHoldsExactlyThePictureWithoutTheBand) {
@@ -108,7 +123,8 @@ TEST_F(SaveTest, FileHoldsExactlyThePictureWithoutTheBand) {
   ASSERT_EQ(MainForm->Shape1->Width(), 200);  // the band is shown over the picture
 
   const testkit::TBoxRecord box = ClickSave();
-  const std::string name = box.Text.substr(0, box.Text.find(' '));
+  ASSERT_GE(SavedNumber(box.Text), 1) << box.Text;
+  const std::string name = FileName(SavedNumber(box.Text));
   ASSERT_TRUE(fs::exists(name)) << box.Text;
 
   const testkit::TPicture saved = testkit::ReadImageFile(name);

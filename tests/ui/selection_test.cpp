@@ -4,83 +4,42 @@
 #include <vector>
 
 #include "tests/support/main_form_fixture.h"
+#include "tests/support/test_names.h"
 
 using testkit::Move;
 using testkit::Press;
 using testkit::Release;
 
-namespace {
+// A drag on the picture and what the release leaves; a case is known by its Name.
 struct TDragCase {
   const char* Name;
   TMouseButton Button;
   int PressX, PressY, ReleaseX, ReleaseY;
   // The edit boxes after the release: Edit1, Edit2, Edit4, Edit5, Edit6.
   std::vector<std::string> Texts;
-  // The band after the release, in window coordinates; a width of 0 means unchanged (collapsed).
+  // The band after the release, in window coordinates.
   int BandLeft, BandTop, BandWidth, BandHeight;
 };
 
+namespace {
 const std::vector<std::string> AfterReset = {"-2.5", "-2", "1.5", "2", "1"};
 
+// clang-format off
 const TDragCase DragCases[] = {
-    {"right",
-     TMouseButton::mbLeft,
-     100,
-     100,
-     200,
-     100,
-     {"-1.5", "0", "-0.5", "1", "1"},
-     104,
-     104,
-     100,
-     100},
-    {"only the horizontal distance counts",
-     TMouseButton::mbLeft,
-     100,
-     100,
-     200,
-     390,
-     {"-1.5", "0", "-0.5", "1", "1"},
-     104,
-     104,
-     100,
-     100},
-    {"one column",
-     TMouseButton::mbLeft,
-     200,
-     200,
-     201,
-     200,
-     {"-0.5", "-0.00999999999999997", "-0.49", "4.16333634234434E-17", "1"},
-     204,
-     204,
-     1,
-     1},
-    {"same column",
-     TMouseButton::mbLeft,
-     100,
-     100,
-     100,
-     300,
-     {"-1.5", "1", "-1.5", "1", "1"},
-     104,
-     104,
-     0,
-     0},
-    {"past the right edge",
-     TMouseButton::mbLeft,
-     100,
-     100,
-     450,
-     100,
-     {"-1.5", "-2.5", "2", "1", "1"},
-     104,
-     104,
-     350,
-     350},
-    {"right button", TMouseButton::mbRight, 100, 100, 200, 100, AfterReset, 4, 4, 1, 1},
-    {"middle button", TMouseButton::mbMiddle, 100, 100, 200, 100, AfterReset, 4, 4, 1, 1},
+    {"right", TMouseButton::mbLeft, 100, 100, 200, 100,
+     {"-1.5", "0", "-0.5", "1", "1"}, 104, 104, 100, 100},
+    {"only_the_horizontal_distance_counts", TMouseButton::mbLeft, 100, 100, 200, 390,
+     {"-1.5", "0", "-0.5", "1", "1"}, 104, 104, 100, 100},
+    {"one_column", TMouseButton::mbLeft, 200, 200, 201, 200,
+     {"-0.5", "-0.00999999999999997", "-0.49", "4.16333634234434E-17", "1"}, 204, 204, 1, 1},
+    {"same_column", TMouseButton::mbLeft, 100, 100, 100, 300,
+     {"-1.5", "1", "-1.5", "1", "1"}, 104, 104, 0, 0},
+    {"past_the_right_edge", TMouseButton::mbLeft, 100, 100, 450, 100,
+     {"-1.5", "-2.5", "2", "1", "1"}, 104, 104, 350, 350},
+    {"right_button", TMouseButton::mbRight, 100, 100, 200, 100, AfterReset, 4, 4, 1, 1},
+    {"middle_button", TMouseButton::mbMiddle, 100, 100, 200, 100, AfterReset, 4, 4, 1, 1},
 };
+// clang-format on
 
 class DragTest : public MainFormTest, public ::testing::WithParamInterface<TDragCase> {};
 }  // namespace
@@ -100,13 +59,7 @@ TEST_P(DragTest, ReleaseWritesTheSelectedCorners) {
   EXPECT_FALSE(MainForm->Dragging);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DragTest, ::testing::ValuesIn(DragCases), [](const auto& Info) {
-  std::string name = Info.param.Name;
-  for (char& ch : name) {
-    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  }
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(Cases, DragTest, ::testing::ValuesIn(DragCases), CaseName());
 
 TEST_F(MainFormTest, DragStoresTheAnchorsAndThePendingSquare) {
   ClickReset();
