@@ -161,9 +161,12 @@ const std::vector<std::string>& TPaintedTexts::Texts() const {
 }
 
 void WhenShown(TForm* Form, std::function<void()> Action) {
-  auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, Form, Action] {
-    if (!NativeWidget(Form)->isVisible()) return;
+  // The timer belongs to the form's window, so that it ends with the form even when the form is
+  // never shown, and never reaches into a later test.
+  QWidget* window = NativeWidget(Form);
+  auto* timer = new QTimer(window);
+  QObject::connect(timer, &QTimer::timeout, [timer, window, Action] {
+    if (!window->isVisible()) return;
     timer->stop();
     timer->deleteLater();
     Action();
