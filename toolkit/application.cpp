@@ -83,3 +83,7 @@ int TApplication::MessageBox(const std::string& Text, const std::string& Caption
 void TApplication::ProcessPaintEvents() {
   Peer_->ProcessEventsHoldingInput();
 }
+
+bool TApplication::TakeStopRequest() {
+  return Peer_->TakeStopRequest();
+}

@@ -59,6 +59,9 @@ class TApplication : public TComponent {
   // long computation. Pointer and key input that arrives meanwhile is held back and handled, in
   // its order, once the outermost handler has returned. Returns at once.
   void ProcessPaintEvents();
+  // True once after the user pressed Escape during ProcessPaintEvents: the one key that acts
+  // while a handler computes. That Escape is not handled again afterwards.
+  bool TakeStopRequest();
 
  private:
   std::unique_ptr<TApplicationPeer> Peer_;

@@ -2,6 +2,7 @@
 // and the binding of a handler method to an event; what an event means is left to the controls.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,7 +38,18 @@ struct TShiftState {
   bool Left = false, Right = false, Middle = false;
 };
 
+// Key codes of the keys the program tells apart, as the window system's virtual keys number them.
+inline constexpr std::uint16_t VK_ESCAPE = 0x1B;
+inline constexpr std::uint16_t VK_LEFT = 0x25;
+inline constexpr std::uint16_t VK_RIGHT = 0x27;
+// A keyboard's Back and Forward keys, and the mouse's side buttons, which the window system
+// reports as the same commands.
+inline constexpr std::uint16_t VK_BROWSER_BACK = 0xA6;
+inline constexpr std::uint16_t VK_BROWSER_FORWARD = 0xA7;
+
 using TNotifyEvent = std::function<void(TObject* Sender)>;
+// A handler that takes the key sets Key to 0, and the key goes no further.
+using TKeyEvent = std::function<void(TObject* Sender, std::uint16_t& Key, TShiftState Shift)>;
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;

@@ -10,6 +10,9 @@ TForm::TForm(TComponent* Owner) : TComponent(Owner) {
   events.Paint = [this](TCanvas& Canvas) { Paint(Canvas); };
   events.EnterKey = [this] { KeyEnter(); };
   events.CloseRequest = [this] { return CloseRequested(); };
+  events.KeyPreview = [this](std::uint16_t Key, TShiftState Shift) {
+    return PreviewKey(Key, Shift);
+  };
   Peer_ = widgetset::CreateForm(std::move(events));
   SetColor(clBlack);
   SetMinimizeBox(true);
@@ -161,4 +164,10 @@ void TForm::KeyEnter() {
       return;
     }
   }
+}
+
+bool TForm::PreviewKey(std::uint16_t Key, TShiftState Shift) {
+  if (!KeyPreview_ || !OnKeyDown) return false;
+  Application->HandleEvent([&] { OnKeyDown(this, Key, Shift); });
+  return Key == 0;
 }

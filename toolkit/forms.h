@@ -50,6 +50,10 @@ class TForm : public TComponent, public TControlHost {
 
   TNotifyEvent OnCreate;
   TNotifyEvent OnPaint;
+  // With KeyPreview set, OnKeyDown sees every key pressed in the form before the control with
+  // the focus does.
+  void SetKeyPreview(bool Value) { KeyPreview_ = Value; }
+  TKeyEvent OnKeyDown;
 
  private:
   friend class TNativeAccess;
@@ -69,6 +73,7 @@ class TForm : public TComponent, public TControlHost {
   // The window's own events.
   void Paint(TCanvas& Canvas);
   void KeyEnter();
+  bool PreviewKey(std::uint16_t Key, TShiftState Shift);
   bool CloseRequested();
   void ApplyTabOrder();
   void PlaceAtFirstShow();
@@ -82,5 +87,6 @@ class TForm : public TComponent, public TControlHost {
   bool Visible_ = false;
   bool Placed_ = false;
   bool InModalLoop_ = false;
+  bool KeyPreview_ = false;
   TModalResult ModalResult_ = mrNone;
 };

@@ -74,6 +74,9 @@ struct TFormEvents {
   std::function<void()> EnterKey;
   // The title bar's close box or the window manager asks the window to close: true lets it.
   std::function<bool()> CloseRequest;
+  // A key pressed in the window (or a mouse side button over it), before the control with the
+  // focus sees it: true when the form took it. Only keys with a code of their own come here.
+  std::function<bool(std::uint16_t Key, TShiftState Shift)> KeyPreview;
 };
 
 // A top-level window; its client area is the parent of the form's controls.
@@ -114,6 +117,8 @@ class TApplicationPeer {
   virtual void ProcessEventsHoldingInput() = 0;
   // Delivers the held input again, in its order, through the event loop.
   virtual void ReleaseHeldInput() = 0;
+  // True once after Escape was pressed while input was held; that Escape goes no further.
+  virtual bool TakeStopRequest() = 0;
   // A modal message box with one OK button; returns when it is closed.
   virtual int MessageBox(const std::string& Text, const std::string& Caption, bool StopIcon) = 0;
 };

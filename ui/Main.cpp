@@ -84,8 +84,16 @@ void TMainForm::ZoomClick(TObject*) {
     Edit4->SetText(FloatToStr(ExtendedSum(RegionX, RegionSize)));
     Edit5->SetText(FloatToStr(ExtendedSum(RegionY, RegionSize)));
     Edit6->SetText(FloatToStr(Magnification(RegionSize)));
-    DrawPicture();
+    const bool completed = DrawPicture();
     if (Application->Terminated()) return;  // the window was closed during the render
+    // A stopped picture counts as shown too: it can be saved, zoomed into and gone back to.
+    if (!Navigating_) History_.Add({ShownRegion(), IterLimit});
+    if (!completed) {
+      STS->SetCaption("Stopped.");
+      SetButtonsEnabled(true);
+      CanSelect = true;
+      return;
+    }
   }
 
   STS->SetCaption("Completed.");
@@ -93,17 +101,19 @@ void TMainForm::ZoomClick(TObject*) {
   CanSelect = true;
 }
 
-void TMainForm::DrawPicture() {
+bool TMainForm::DrawPicture() {
   const TRegion region = ShownRegion();
   TCanvas* canvas = Image1->Canvas();
+  Application->TakeStopRequest();  // an Escape from before this render does not stop it
   Engine_->Start(region, IterLimit);
   for (int column = 0; column < PictureSize; ++column) {
-    // While a column is still being computed, the window keeps repainting and can be closed.
+    // While a column is still being computed, the window keeps repainting and can be closed,
+    // and Escape stops the render; the columns drawn so far stay.
     while (!Engine_->WaitForColumn(column, RepaintInterval)) {
       Application->ProcessPaintEvents();
-      if (Application->Terminated()) {
+      if (Application->Terminated() || Application->TakeStopRequest()) {
         Engine_->Cancel();
-        return;
+        return false;
       }
     }
     const TColourValue* colours = Engine_->Column(column);
@@ -116,11 +126,16 @@ void TMainForm::DrawPicture() {
     Application->ProcessPaintEvents();
     if (Application->Terminated()) {
       Engine_->Cancel();
-      return;
+      return false;
     }
     Update();
     STS->SetCaption("Running..." + IntToStr(column) + "/" + IntToStr(PictureSize));
+    if (Application->TakeStopRequest()) {
+      Engine_->Cancel();
+      return false;
+    }
   }
+  return true;
 }
 
 void TMainForm::SetButtonsEnabled(bool Enabled) {
@@ -195,6 +210,31 @@ void TMainForm::SaveClick(TObject*) {
   const std::string fileName = SavedFilePrefix + IntToStr(SaveCount) + SavedFileExtension;
   Image1->SaveToFile(fileName);
   Application->MessageBox(fileName + " saved.", ApplicationCaption, MB_OK);
+}
+
+void TMainForm::FormKeyDown(TObject*, std::uint16_t& Key, TShiftState Shift) {
+  const bool alt = Shift.Alt && !Shift.Ctrl && !Shift.Shift;
+  const bool back = Key == VK_BROWSER_BACK || (alt && Key == VK_LEFT);
+  const bool forward = Key == VK_BROWSER_FORWARD || (alt && Key == VK_RIGHT);
+  if (!back && !forward) return;
+  Key = 0;
+  ShowView(back ? History_.Back() : History_.Forward());
+}
+
+void TMainForm::ShowView(const std::optional<TView>& View) {
+  if (!View) return;  // at either end nothing happens
+  // The view's square and limit become the pending ones, as if chosen and typed, so that Zoom
+  // renders it again afterwards.
+  NewRegionX = View->Region.X;
+  NewRegionY = View->Region.Y;
+  NewRegionSize = View->Region.Size;
+  Edit3->SetText(IntToStr(View->IterLimit));
+  struct TNavigating {
+    bool& Flag;
+    explicit TNavigating(bool& F) : Flag(F) { Flag = true; }
+    ~TNavigating() { Flag = false; }
+  } navigating(Navigating_);
+  ZoomClick(this);
 }
 
 void TMainForm::FormPaint(TObject*) {

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+#include "core/history.h"
 #include "core/region.h"
 #include "core/render_engine.h"
 #include "toolkit/controls.h"
@@ -50,6 +52,9 @@ class TMainForm : public TForm {
   void ExitClick(TObject* Sender);
   void AboutClick(TObject* Sender);
   void FormPaint(TObject* Sender);
+  // Alt+Left and Alt+Right, and the keyboard's and the mouse's Back and Forward, move through
+  // the views shown in this run.
+  void FormKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
 
   // State.
   double PointX = 0;
@@ -73,12 +78,17 @@ class TMainForm : public TForm {
   void LoadLayout();
   TRegion ShownRegion() const { return {RegionX, RegionY, RegionSize}; }
   void SetButtonsEnabled(bool Enabled);
-  void DrawPicture();
+  // Draws the shown region column by column; false when Escape or a close stopped it.
+  bool DrawPicture();
+  // Renders a view from the history without adding it again.
+  void ShowView(const std::optional<TView>& View);
   // Sets the pending square from the press to pointer column X and sizes the band to it; false,
   // changing nothing, when the square would reach beyond the double range.
   bool FollowPointer(int X);
 
   std::unique_ptr<TRenderEngine> Engine_;
+  THistory History_;
+  bool Navigating_ = false;
 };
 
 extern TMainForm* MainForm;

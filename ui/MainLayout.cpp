@@ -130,4 +130,7 @@ void TMainForm::LoadLayout() {
   SetActiveControl(Reset);
   OnCreate = Method(this, &TMainForm::FormCreate);
   OnPaint = Method(this, &TMainForm::FormPaint);
+  // Back and forward act wherever the focus is.
+  SetKeyPreview(true);
+  OnKeyDown = Method(this, &TMainForm::FormKeyDown);
 }

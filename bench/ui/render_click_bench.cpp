@@ -14,18 +14,18 @@
 #include "ui/about.h"
 
 namespace {
-struct TView {
+struct TBenchView {
   const char* Name;
   TRegion Region;
   std::int32_t Limit;
 };
 
-const TView Views[] = {
+const TBenchView Views[] = {
     {"interior/10000", {-0.9, -0.3, 0.6}, 10000},
     {"default/1000", DefaultRegion, 1000},
 };
 
-void EngineAlone(benchmark::State& State, const TView& View) {
+void EngineAlone(benchmark::State& State, const TBenchView& View) {
   TRenderEngine engine;
   for (auto _ : State) {
     engine.Start(View.Region, View.Limit);
@@ -33,7 +33,7 @@ void EngineAlone(benchmark::State& State, const TView& View) {
   }
 }
 
-void ClickToCompleted(benchmark::State& State, const TView& View) {
+void ClickToCompleted(benchmark::State& State, const TBenchView& View) {
   MainForm->NewRegionX = View.Region.X;
   MainForm->NewRegionY = View.Region.Y;
   MainForm->NewRegionSize = View.Region.Size;
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   Application->CreateForm(MainForm);
   Application->CreateForm(AboutBox);
   testkit::ProcessEvents();
-  for (const TView& view : Views) {
+  for (const TBenchView& view : Views) {
     benchmark::RegisterBenchmark((std::string("engine/") + view.Name).c_str(), EngineAlone, view)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();

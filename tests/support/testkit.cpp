@@ -100,6 +100,19 @@ void KeyTab(TControl* Control) {
 void KeySpace(TControl* Control) {
   QTest::keyClick(NativeWidget(Control), Qt::Key_Space);
 }
+void KeyAltLeft(TControl* Control) {
+  QTest::keyClick(NativeWidget(Control), Qt::Key_Left, Qt::AltModifier);
+}
+void KeyAltRight(TControl* Control) {
+  QTest::keyClick(NativeWidget(Control), Qt::Key_Right, Qt::AltModifier);
+}
+
+void SideButton(TControl* Control, bool Forward) {
+  const QPoint centre = NativeWidget(Control)->rect().center();
+  QTest::mouseClick(WindowOf(Control), Forward ? Qt::ForwardButton : Qt::BackButton, Qt::NoModifier,
+                    InWindow(Control, centre.x(), centre.y()));
+  ProcessEvents();
+}
 
 TControl* FocusedAmong(const std::vector<TControl*>& Candidates) {
   for (TControl* c : Candidates) {

@@ -28,6 +28,11 @@ void KeyEscape(TControl* Control);
 void KeyTab(TControl* Control);
 // Space pressed and released on the control, as a button is clicked from the keyboard.
 void KeySpace(TControl* Control);
+// Alt+Left or Alt+Right on the control.
+void KeyAltLeft(TControl* Control);
+void KeyAltRight(TControl* Control);
+// The mouse's Back or Forward side button clicked in the middle of the control.
+void SideButton(TControl* Control, bool Forward);
 // The control that has the keyboard focus among Candidates, or null.
 TControl* FocusedAmong(const std::vector<TControl*>& Candidates);
 

@@ -2,6 +2,7 @@
 // held back while a handler computes, and the message box.
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "toolkit/qt/widgets.h"
 #include "toolkit/widgetset.h"
 
 namespace {
@@ -39,15 +41,24 @@ class TInputQueue : public QObject {
       return true;
     }
     if (!Event->spontaneous() || !IsInput(Event->type())) return false;
+    // Escape is the one key that acts while input is held: it asks the handler to stop.
+    if (Holding && IsEscape(Event)) {
+      if (Event->type() == QEvent::KeyPress) StopRequested = true;
+      return true;
+    }
     // A replayed event reaches its widget through its window: that second delivery is its own.
-    if (Replaying_ > 0 && !Holding) return false;
-    if (!Holding && Held_.empty()) return false;
-    // A double click replays as the two clicks it was made of: the second press is kept as a
-    // plain press, and the event that marks the double click goes.
-    if (Event->type() == QEvent::MouseButtonDblClick) return true;
-    Held_.push_back(Hold(Receiver, Event));
-    return true;
+    const bool replayed = Replaying_ > 0 && !Holding;
+    if (!replayed && (Holding || !Held_.empty())) {
+      // A double click replays as the two clicks it was made of: the second press is kept as a
+      // plain press, and the event that marks the double click goes.
+      if (Event->type() != QEvent::MouseButtonDblClick) Held_.push_back(Hold(Receiver, Event));
+      return true;
+    }
+    return PreviewByForm(Receiver, Event);
   }
+
+  bool Holding = false;
+  bool StopRequested = false;
 
   // Starts replaying what is held, through the event loop.
   void Release() {
@@ -55,8 +66,6 @@ class TInputQueue : public QObject {
     ReplayPosted_ = true;
     QCoreApplication::postEvent(this, new QEvent(ReplayNextType));
   }
-
-  bool Holding = false;
 
  private:
   static inline const QEvent::Type ReplayNextType =
@@ -74,6 +83,55 @@ class TInputQueue : public QObject {
       --Replaying_;
     }
     Release();
+  }
+
+  static bool IsEscape(const QEvent* Event) {
+    const auto* key = dynamic_cast<const QKeyEvent*>(Event);
+    return key != nullptr && key->key() == Qt::Key_Escape;
+  }
+
+  // A key pressed in a form, or a mouse side button pressed over it, goes to the form first.
+  static bool PreviewByForm(QObject* Receiver, QEvent* Event) {
+    auto* widget = qobject_cast<QWidget*>(Receiver);
+    if (widget == nullptr) return false;
+    auto* form = dynamic_cast<TFormWidget*>(widget->window());
+    if (form == nullptr) return false;
+    std::uint16_t key = 0;
+    Qt::KeyboardModifiers modifiers;
+    if (Event->type() == QEvent::KeyPress) {
+      const auto* press = static_cast<QKeyEvent*>(Event);
+      key = KeyCode(press->key());
+      modifiers = press->modifiers();
+    } else if (Event->type() == QEvent::MouseButtonPress) {
+      const auto* press = static_cast<QMouseEvent*>(Event);
+      key = press->button() == Qt::BackButton      ? VK_BROWSER_BACK
+            : press->button() == Qt::ForwardButton ? VK_BROWSER_FORWARD
+                                                   : 0;
+      modifiers = press->modifiers();
+    }
+    if (key == 0) return false;
+    TShiftState shift;
+    shift.Shift = modifiers & Qt::ShiftModifier;
+    shift.Ctrl = modifiers & Qt::ControlModifier;
+    shift.Alt = modifiers & Qt::AltModifier;
+    return form->PreviewKey(key, shift);
+  }
+
+  static std::uint16_t KeyCode(int Key) {
+    switch (Key) {
+      case Qt::Key_Escape:
+        return VK_ESCAPE;
+      case Qt::Key_Left:
+        return VK_LEFT;
+      case Qt::Key_Right:
+        return VK_RIGHT;
+      case Qt::Key_Back:
+        return VK_BROWSER_BACK;
+      case Qt::Key_Forward:
+        return VK_BROWSER_FORWARD;
+      default:
+        return 0;
+    }
   }
 
   // A held event. A mouse event is kept as its values and made again when it is replayed: Qt's
@@ -184,6 +242,12 @@ class TQtApplicationPeer : public TApplicationPeer {
   }
 
   void ReleaseHeldInput() override { HeldInput_.Release(); }
+
+  bool TakeStopRequest() override {
+    const bool requested = HeldInput_.StopRequested;
+    HeldInput_.StopRequested = false;
+    return requested;
+  }
 
   int MessageBox(const std::string& Text, const std::string& Caption, bool StopIcon) override {
     // The window that was active has the keyboard again when the box closes.

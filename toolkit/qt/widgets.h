@@ -69,6 +69,8 @@ class TFormWidget : public QWidget {
   // Places the window's frame in the middle of the screen. The frame's size is known only once
   // the window manager has framed the window, so it is placed again then.
   void CentreOnScreen();
+  // A key, or a mouse side button, before the control with the focus: true when the form took it.
+  bool PreviewKey(std::uint16_t Key, TShiftState Shift) { return Events_.KeyPreview(Key, Shift); }
 
  protected:
   bool event(QEvent* Event) override;
