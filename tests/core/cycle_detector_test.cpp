@@ -14,6 +14,7 @@
 using TDetector = TCycleDetector<Extended>;
 
 // An orbit of PrePeriod states seen once, then a cycle of Period states; Period 0 never repeats.
+// Outside the unnamed namespace, so that the shared PrintTo names a case in failure messages.
 struct TOrbitCase {
   const char* Name;
   std::int32_t PrePeriod;

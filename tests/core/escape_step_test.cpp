@@ -8,6 +8,7 @@
 #include "core/float_env.h"
 #include "tests/support/test_names.h"
 
+// Outside the unnamed namespace, so that the shared PrintTo names a case in failure messages.
 struct TStepCase {
   const char* Name;
   Extended Zr, Zi;  // the state the pass starts from

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/column_kernel.h"
@@ -230,11 +231,19 @@ TEST_F(RenderEngineTest, StartAndCancelStopPicturesInProgress) {
 
 TEST_F(RenderEngineTest, FreshEngineHasNoPicture) {
   TRenderEngine engine(1);
-  EXPECT_EQ(engine.Threads(), 1u);
   EXPECT_FALSE(engine.ColumnReady(0));
   const TColourValue* column = engine.Column(0);
   for (int r = 0; r < PictureSize; ++r) EXPECT_EQ(column[r], 0u) << "row " << r;
-  EXPECT_GE(TRenderEngine().Threads(), 1u);
+}
+
+// A count asked for is kept; 0 asks for one worker per hardware thread, or one where the library
+// cannot tell how many there are.
+TEST_F(RenderEngineTest, StartsTheWorkersAskedFor) {
+  const unsigned hardware = std::thread::hardware_concurrency();
+  EXPECT_EQ(TRenderEngine().Threads(), hardware > 0 ? hardware : 1u);
+  for (const unsigned threads : {1u, 2u, 7u}) {
+    EXPECT_EQ(TRenderEngine(threads).Threads(), threads);
+  }
 }
 
 // Points on the edge of each proven disk stay within the disks under the rounded passes and
