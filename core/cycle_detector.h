@@ -14,7 +14,8 @@ class TCycleDetector {
   // span reaches lcm(Interval, P).
   static constexpr std::int32_t Interval = 16;
 
-  // The span doubles up to this, so that a save count plus a span stays inside 32 bits.
+  // The span doubles up to this and then stays, so that doubling never leaves 32 bits and, late
+  // in a long orbit, a save still comes every MaxSpan passes.
   static constexpr std::int32_t MaxSpan = std::int32_t{1} << 29;
 
   // Begins an orbit whose state after 0 passes is (Zr, Zi).
