@@ -2,34 +2,30 @@
 
 #include <algorithm>
 
+#include "core/cycle_detector.h"
+#include "core/escape_step.h"
 #include "core/extended.h"
 #include "core/interior_trap.h"
 
 namespace {
 
-// Passes between two checks of the lanes for a repeated state, a trap, and a stop request. The
-// checks fall on fixed multiples of this interval, so that for every lane they come at counts
-// of one residue class; Brent's method then finds any period P once its span reaches
-// lcm(CheckInterval, P).
-constexpr int CheckInterval = 16;
+using TDetector = TCycleDetector<Extended>;
+
+// Passes between two looks at the lanes for a repeated state, a trap, and a stop request. The
+// looks fall on fixed multiples of this interval for the whole column, so that for every lane
+// they come at counts of one residue class, as the cycle detector needs.
+constexpr int LookInterval = TDetector::Interval;
 
 // Passes a point must survive before its trap is worked out, so that the many points that
 // escape early never pay for it.
-constexpr std::int32_t TrapDelay = CheckInterval;
-
-// The span of Brent's method doubles up to this, well inside 32 bits.
-constexpr std::int32_t MaxSpan = std::int32_t{1} << 29;
+constexpr std::int32_t TrapDelay = LookInterval;
 
 enum class TTrapState : unsigned char { Pending, Absent, Present };
 
 struct TLane {
   Extended Zr;
   Extended Zi;
-  // The state saved for Brent's method and the count at which it was saved.
-  Extended SavedR;
-  Extended SavedI;
-  std::int32_t SavedAt;
-  std::int32_t Span;
+  TDetector Cycle;
   double Ci;
   std::int32_t Count;  // passes run
   int Row;             // -1 once the lane has no pixel
@@ -46,7 +42,7 @@ struct TColumn {
   const std::atomic<bool>* Stop;
   bool UseTrap;
   int NextRow = 0;
-  int Phase = 0;  // passes since the last check
+  int Phase = 0;  // passes since the last look
   int Active = 0;
   TLane Lanes[MaxLanes]{};
 };
@@ -54,10 +50,7 @@ struct TColumn {
 void Load(TColumn& Column, TLane& Lane) {
   Lane.Zr = 0;
   Lane.Zi = 0;
-  Lane.SavedR = 0;
-  Lane.SavedI = 0;
-  Lane.SavedAt = 0;
-  Lane.Span = CheckInterval;
+  Lane.Cycle.Start(Lane.Zr, Lane.Zi);
   Lane.Row = Column.NextRow++;
   Lane.Ci = Column.Ys[Lane.Row];
   Lane.Count = 0;
@@ -65,114 +58,137 @@ void Load(TColumn& Column, TLane& Lane) {
 }
 
 // True when the lane's point can be shown never to escape, z being its latest state (computed,
-// not yet tested). A state equal, as values, to one saved earlier repeats the whole orbit from
-// there; the saved state and every one after it were tested without firing, so none ever will.
+// not yet tested). A state equal, as values, to one seen earlier repeats the whole orbit from
+// there; that state and every one after it were tested without firing, so none ever will.
 bool Settled(const TColumn& Column, TLane& Lane, const Extended& Zr, const Extended& Zi) {
-  if (Zr == Lane.SavedR && Zi == Lane.SavedI) return true;
+  if (Lane.Cycle.Repeats(Zr, Zi, Lane.Count)) return true;
   if (Lane.TrapState == TTrapState::Pending && Lane.Count >= TrapDelay) {
     Lane.Trap = FindInteriorTrap(Column.X, Lane.Ci);
     Lane.TrapState = Lane.Trap.Disks > 0 ? TTrapState::Present : TTrapState::Absent;
   }
-  if (Lane.TrapState == TTrapState::Present && Lane.Trap.Holds(Zr, Zi)) return true;
-  if (Lane.Count - Lane.SavedAt >= Lane.Span) {
-    Lane.SavedR = Zr;
-    Lane.SavedI = Zi;
-    Lane.SavedAt = Lane.Count;
-    Lane.Span = std::min(2 * Lane.Span, MaxSpan);
-  }
-  return false;
+  return Lane.TrapState == TTrapState::Present && Lane.Trap.Holds(Zr, Zi);
 }
 
-// One pass of EscapeCount, operation for operation; true when its escape test fires.
-inline bool Pass(Extended& Zr, Extended& Zi, const volatile double& Ci, const volatile double& Cr,
-                 const volatile double& Four) {
-  const Extended a = Zr * Zr;
-  const Extended b = Zi * Zi;
-  Zi = (Zr + Zr) * Zi + Extended(Ci);
-  Zr = (a - b) + Extended(Cr);
-  return a + b >= Extended(Four);
+// The orbits of N lanes as the passes use them. The x87 unit has eight registers, and three lanes
+// need six for z and two for a pass. The points and the escape bound are therefore volatile: read
+// from memory at every pass, they are added or compared as doubles there, where the compiler
+// would otherwise hoist widened copies and spill z instead.
+template <int N>
+struct TOrbits {
+  Extended Zr[N];
+  Extended Zi[N];
+  volatile double Ci[N];
+  volatile double Cr;
+  volatile double Bound;
+};
+
+// The passes the lanes can run before one of them reaches the limit or the column its next look.
+template <int N>
+int PassesAhead(const TColumn& Column) {
+  int passes = LookInterval - Column.Phase;
+  for (int i = 0; i < N; ++i) passes = std::min(passes, Column.Limit - Column.Lanes[i].Count);
+  return passes;
+}
+
+// Runs up to MaxPasses passes of the N lanes, one lane after another within a pass, and returns the
+// passes run. The passes of different lanes are independent, so the unit overlaps their
+// multiplies and additions instead of waiting on the latency of each one. The pass in which an
+// escape test fires is the last; the lanes after the one that fired run it too, and Escaped tells
+// which lanes fired in it.
+template <int N>
+int StepLanes(TOrbits<N>& Z, int MaxPasses, bool (&Escaped)[N]) {
+  int passes = 0;
+  int first = N;  // the lane whose test fired, if any
+  for (;;) {
+    ++passes;
+    for (int i = 0; i < N; ++i) {
+      if (EscapeStep(Z.Zr[i], Z.Zi[i], Z.Cr, Z.Ci[i], Z.Bound)) {
+        first = i;
+        break;
+      }
+    }
+    if (first < N || passes == MaxPasses) break;
+  }
+  if (first < N) {
+    Escaped[first] = true;
+    for (int i = first + 1; i < N; ++i) {
+      Escaped[i] = EscapeStep(Z.Zr[i], Z.Zi[i], Z.Cr, Z.Ci[i], Z.Bound);
+    }
+  }
+  return passes;
+}
+
+// Counts the passes for every lane and colours each pixel that is decided: its point escaped,
+// reached the limit, or (at a look) settled. Its lane takes the next row; true when some lane
+// found none left.
+template <int N>
+bool ColourDecided(TColumn& Column, TOrbits<N>& Z, int Passes, const bool (&Escaped)[N],
+                   bool Look) {
+  bool retired = false;
+  for (int i = 0; i < N; ++i) {
+    TLane& lane = Column.Lanes[i];
+    lane.Count += Passes;
+    TColourValue colour = 0;
+    if (Escaped[i]) {
+      colour = PaletteColour(lane.Count);
+    } else if (lane.Count < Column.Limit && !(Look && Settled(Column, lane, Z.Zr[i], Z.Zi[i]))) {
+      continue;
+    }
+    Column.Out[lane.Row] = colour;
+    if (Column.NextRow < Column.Rows) {
+      Load(Column, lane);
+      Z.Zr[i] = lane.Zr;
+      Z.Zi[i] = lane.Zi;
+      Z.Ci[i] = lane.Ci;
+    } else {
+      lane.Row = -1;
+      retired = true;
+    }
+  }
+  return retired;
+}
+
+// Stores the orbits of the lanes that still have a pixel and moves them to the front.
+template <int N>
+void KeepActive(TColumn& Column, const TOrbits<N>& Z) {
+  int kept = 0;
+  for (int i = 0; i < N; ++i) {
+    if (Column.Lanes[i].Row < 0) continue;
+    Column.Lanes[i].Zr = Z.Zr[i];
+    Column.Lanes[i].Zi = Z.Zi[i];
+    if (kept != i) Column.Lanes[kept] = Column.Lanes[i];
+    ++kept;
+  }
+  Column.Active = kept;
+}
+
+bool StopRequested(const TColumn& Column) {
+  return Column.Stop != nullptr && Column.Stop->load(std::memory_order_relaxed);
 }
 
 // Advances the first N lanes together until one of them runs out of pixels (true) or a stop is
-// requested (false). The passes of different lanes are independent, so the unit overlaps their
-// multiplies and additions instead of waiting on the latency of each one.
+// requested (false).
 template <int N>
 bool Run(TColumn& Column) {
-  // The x87 unit has eight registers, and three lanes need six for z and two for a pass. The
-  // point and the constant 4 are therefore volatile: read from memory at every pass, they are
-  // added or compared as doubles there, where the compiler would otherwise hoist widened copies
-  // and spill z instead.
-  Extended zr[N];
-  Extended zi[N];
-  volatile double ci[N];
+  TOrbits<N> z;
   for (int i = 0; i < N; ++i) {
-    zr[i] = Column.Lanes[i].Zr;
-    zi[i] = Column.Lanes[i].Zi;
-    ci[i] = Column.Lanes[i].Ci;
+    z.Zr[i] = Column.Lanes[i].Zr;
+    z.Zi[i] = Column.Lanes[i].Zi;
+    z.Ci[i] = Column.Lanes[i].Ci;
   }
-  volatile double cr = Column.X;
-  volatile double four = 4;
+  z.Cr = Column.X;
+  z.Bound = EscapeRadiusSquared;
   for (;;) {
-    // No lane may pass its limit or the next check inside the loop below.
-    int steps = CheckInterval - Column.Phase;
-    for (int i = 0; i < N; ++i) steps = std::min(steps, Column.Limit - Column.Lanes[i].Count);
     bool escaped[N] = {};
-    int passes = 0;
-    int first = N;  // the lane whose test fired, if any
-    for (;;) {
-      ++passes;
-      for (int i = 0; i < N; ++i) {
-        if (Pass(zr[i], zi[i], ci[i], cr, four)) {
-          first = i;
-          break;
-        }
-      }
-      if (first < N || passes == steps) break;
-    }
-    if (first < N) {
-      // The lanes after the one that fired have not yet run this pass.
-      escaped[first] = true;
-      for (int i = first + 1; i < N; ++i) escaped[i] = Pass(zr[i], zi[i], ci[i], cr, four);
-    }
+    const int passes = StepLanes(z, PassesAhead<N>(Column), escaped);
     Column.Phase += passes;
-    const bool check = Column.Phase == CheckInterval;
-    if (check) Column.Phase = 0;
-    bool retired = false;
-    for (int i = 0; i < N; ++i) {
-      TLane& lane = Column.Lanes[i];
-      lane.Count += passes;
-      TColourValue colour = 0;
-      if (escaped[i]) {
-        colour = PaletteColour(lane.Count);
-      } else if (lane.Count < Column.Limit && !(check && Settled(Column, lane, zr[i], zi[i]))) {
-        continue;
-      }
-      Column.Out[lane.Row] = colour;
-      if (Column.NextRow < Column.Rows) {
-        Load(Column, lane);
-        zr[i] = lane.Zr;
-        zi[i] = lane.Zi;
-        ci[i] = lane.Ci;
-      } else {
-        lane.Row = -1;
-        retired = true;
-      }
-    }
-    if (retired) {
-      int kept = 0;
-      for (int i = 0; i < N; ++i) {
-        if (Column.Lanes[i].Row < 0) continue;
-        Column.Lanes[i].Zr = zr[i];
-        Column.Lanes[i].Zi = zi[i];
-        if (kept != i) Column.Lanes[kept] = Column.Lanes[i];
-        ++kept;
-      }
-      Column.Active = kept;
+    const bool look = Column.Phase == LookInterval;
+    if (look) Column.Phase = 0;
+    if (ColourDecided(Column, z, passes, escaped, look)) {
+      KeepActive(Column, z);
       return true;
     }
-    if (check && Column.Stop != nullptr && Column.Stop->load(std::memory_order_relaxed)) {
-      return false;
-    }
+    if (look && StopRequested(Column)) return false;
   }
 }
 

@@ -1,8 +1,11 @@
-// The escape-time iteration written over the number type: the core runs it in Extended, and the
-// tests and benchmarks run it in both the x87 and the software type to compare the two.
+// The escape-time iteration of one point written over the number type: the core runs it in
+// Extended, and the tests and benchmarks run it in both the x87 and the software type to compare
+// the two; the pass itself is EscapeStep.
 #pragma once
 
 #include <cstdint>
+
+#include "core/escape_step.h"
 
 template <class T>
 struct TOrbitEnd {
@@ -17,19 +20,15 @@ template <class T>
 TOrbitEnd<T> EscapeOrbit(double PointX, double PointY, std::int32_t IterLimit) {
   const T cr = PointX;
   const T ci = PointY;
-  const T escapeRadiusSquared = 4;
+  const T bound = EscapeRadiusSquared;
   T zr = 0;
   T zi = 0;
   std::int32_t count = 0;
   bool escaped = false;
   while (!escaped && count < IterLimit) {
+    // The pass that fires is counted.
     ++count;
-    const T a = zr * zr;
-    const T b = zi * zi;
-    zi = (zr + zr) * zi + ci;
-    zr = (a - b) + cr;
-    // The test looks at the z this pass started from, after count was raised for the pass.
-    if (a + b >= escapeRadiusSquared) escaped = true;
+    escaped = EscapeStep(zr, zi, cr, ci, bound);
   }
   return {count, escaped, zr, zi};
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "core/drag_square.h"
 #include "toolkit/sysutils.h"
 #include "ui/about.h"
 #include "ui/gradient.h"
@@ -185,19 +186,12 @@ void TMainForm::Image1MouseUp(TObject*, TMouseButton Button, TShiftState, int X,
 }
 
 bool TMainForm::FollowPointer(int X) {
-  // Dragging far past the right edge of a very large region can reach beyond the double range.
-  // Such a square is refused before anything changes, as a render refuses a magnification beyond
-  // that range, so the edit boxes and the next render only ever see finite corners.
-  const double dragX = PlaneX(ShownRegion(), X);
-  const double side = ExtendedDifference(dragX, AnchorX);
-  const double dragY = ExtendedDifference(AnchorY, side);
-  if (!std::isfinite(dragX) || !std::isfinite(side) || !std::isfinite(dragY) ||
-      !std::isfinite(ExtendedSum(AnchorX, side)) || !std::isfinite(ExtendedSum(dragY, side))) {
-    return false;
-  }
-  DragX = dragX;
-  NewRegionSize = side;
-  DragY = dragY;
+  // A square reaching beyond the double range is refused before anything changes.
+  const std::optional<TDragSquare> square = DragSquare(ShownRegion(), AnchorX, AnchorY, X);
+  if (!square) return false;
+  DragX = square->DragX;
+  NewRegionSize = square->Side;
+  DragY = square->DragY;
   NewRegionX = AnchorX;
   NewRegionY = DragY;
   Shape1->SetHeight(X - AnchorPixelX);

@@ -42,10 +42,13 @@ TEST(PaletteColour, SelectedRows) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Count);
-    // The channels and the packed value are given independently, so this also pins the byte
-    // order 0x00BBGGRR.
-    EXPECT_EQ(Rgb(row.Red, row.Green, row.Blue), row.Value);
-    EXPECT_EQ(PaletteColour(row.Count), row.Value);
+    const TColourValue colour = PaletteColour(row.Count);
+    EXPECT_EQ(colour, row.Value);
+    // The channels are given apart from the packed value, so this also pins the byte order
+    // 0x00BBGGRR: red in the low byte.
+    EXPECT_EQ(RedOf(colour), row.Red);
+    EXPECT_EQ(GreenOf(colour), row.Green);
+    EXPECT_EQ(BlueOf(colour), row.Blue);
   }
 }
 

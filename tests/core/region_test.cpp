@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -13,20 +12,11 @@
 
 namespace {
 
-TEST(Region, PixelStepIsTheDoubleNearestOneFourHundredth) {
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(PixelStep), 0x3F647AE147AE147Bull);
-}
-
-TEST(Region, DefaultRegion) {
-  EXPECT_EQ(DefaultRegion.X, -2.5);
-  EXPECT_EQ(DefaultRegion.Y, -2.0);
-  EXPECT_EQ(DefaultRegion.Size, 4.0);
-}
-
 // Expected values are exact doubles: the last bits come from the double-extended products, so
 // column 200 and row 200 miss -0.5 and 0 by the excess of PixelStep over 1/400. Pointer positions
 // outside the picture (negative, or beyond 399) go through the same formula; the cases marked
-// "double" are ones that arithmetic in double throughout would round differently.
+// "double" are ones that arithmetic in double throughout would round differently. Through these
+// tables the start-up region and the step are pinned as the picture uses them.
 TEST(Region, PlaneXOfDefaultRegion) {
   struct Case {
     std::int32_t Column;

@@ -8,10 +8,12 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/column_kernel.h"
 #include "core/escape.h"
+#include "core/escape_step.h"
 #include "core/extended.h"
 #include "core/float_env.h"
 #include "core/interior_trap.h"
@@ -87,20 +89,14 @@ TEST_F(RenderEngineTest, PictureEqualsPixelColourAtEveryThreadCount) {
 
 // Runs the passes of EscapeCount from c until a state repeats (Floyd's tortoise and hare) or
 // MaxPasses have run. A repeat before any escape test fired means the orbit cycles for ever
-// through tested states: the point is black at every limit. This check shares no code with the
-// engine, which detects repeats differently.
+// through tested states: the point is black at every limit. The pass is the engine's, but the
+// repeats are found without its cycle detector.
 bool ProvedPeriodic(double Cr, double Ci, std::int64_t MaxPasses) {
   struct TState {
     Extended Zr = 0;
     Extended Zi = 0;
   };
-  const auto pass = [&](TState& z) {
-    const Extended a = z.Zr * z.Zr;
-    const Extended b = z.Zi * z.Zi;
-    z.Zi = (z.Zr + z.Zr) * z.Zi + Extended(Ci);
-    z.Zr = (a - b) + Extended(Cr);
-    return a + b >= Extended(4);
-  };
+  const auto pass = [&](TState& z) { return EscapeStep(z.Zr, z.Zi, Cr, Ci, EscapeRadiusSquared); };
   TState tortoise;
   TState hare;
   for (std::int64_t n = 0; n < MaxPasses; ++n) {
@@ -235,11 +231,19 @@ TEST_F(RenderEngineTest, StartAndCancelStopPicturesInProgress) {
 
 TEST_F(RenderEngineTest, FreshEngineHasNoPicture) {
   TRenderEngine engine(1);
-  EXPECT_EQ(engine.Threads(), 1u);
   EXPECT_FALSE(engine.ColumnReady(0));
   const TColourValue* column = engine.Column(0);
   for (int r = 0; r < PictureSize; ++r) EXPECT_EQ(column[r], 0u) << "row " << r;
-  EXPECT_GE(TRenderEngine().Threads(), 1u);
+}
+
+// A count asked for is kept; 0 asks for one worker per hardware thread, or one where the library
+// cannot tell how many there are.
+TEST_F(RenderEngineTest, StartsTheWorkersAskedFor) {
+  const unsigned hardware = std::thread::hardware_concurrency();
+  EXPECT_EQ(TRenderEngine().Threads(), hardware > 0 ? hardware : 1u);
+  for (const unsigned threads : {1u, 2u, 7u}) {
+    EXPECT_EQ(TRenderEngine(threads).Threads(), threads);
+  }
 }
 
 // Points on the edge of each proven disk stay within the disks under the rounded passes and
@@ -268,11 +272,7 @@ TEST_F(RenderEngineTest, InteriorTrapHoldsWhereFoundAndIsRefusedElsewhere) {
         Extended zr = trap.Re[d] + Extended(radius * std::cos(angle));
         Extended zi = trap.Im[d] + Extended(radius * std::sin(angle));
         for (int n = 0; n < 200; ++n) {
-          const Extended a = zr * zr;
-          const Extended b = zi * zi;
-          zi = (zr + zr) * zi + Extended(test.Ci);
-          zr = (a - b) + Extended(test.Cr);
-          ASSERT_LT(a + b, Extended(4));
+          ASSERT_FALSE(EscapeStep(zr, zi, test.Cr, test.Ci, EscapeRadiusSquared));
           bool inside = false;
           for (int e = 0; e < trap.Disks; ++e) {
             const Extended dx = zr - trap.Re[e];

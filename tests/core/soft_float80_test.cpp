@@ -19,8 +19,17 @@
 #include "core/escape_orbit.h"
 #include "core/float_env.h"
 #include "core/region.h"
+#include "tests/support/test_names.h"
 
 #if LDBL_MANT_DIG == 64
+
+// Outside the unnamed namespace, so that the shared PrintTo names a case in failure messages.
+struct TBinaryCase {
+  const char* Name;
+  long double (*Native)(long double, long double);
+  TSoftFloat80 (*Soft)(TSoftFloat80, TSoftFloat80);
+  int PairsPerFamily;
+};
 
 namespace {
 
@@ -228,13 +237,6 @@ const std::vector<TPairFamily>& PairFamilies() {
   return families;
 }
 
-struct TBinaryCase {
-  const char* Name;
-  long double (*Native)(long double, long double);
-  TSoftFloat80 (*Soft)(TSoftFloat80, TSoftFloat80);
-  int PairsPerFamily;
-};
-
 // Division is not inlined and runs bit by bit, so it gets fewer pairs.
 const TBinaryCase BinaryCases[] = {
     {"add", [](long double a, long double b) { return a + b; },
@@ -246,10 +248,6 @@ const TBinaryCase BinaryCases[] = {
     {"divide", [](long double a, long double b) { return a / b; },
      [](TSoftFloat80 a, TSoftFloat80 b) { return a / b; }, 150000},
 };
-
-void PrintTo(const TBinaryCase& Case, std::ostream* Out) {
-  *Out << Case.Name;
-}
 
 class SoftFloat80Arithmetic : public testing::TestWithParam<TBinaryCase> {
  protected:
@@ -275,7 +273,7 @@ TEST_P(SoftFloat80Arithmetic, MatchesX87BitForBit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, SoftFloat80Arithmetic, testing::ValuesIn(BinaryCases),
-                         [](const auto& info) { return std::string(info.param.Name); });
+                         CaseName());
 
 TEST(SoftFloat80, ComparisonsAndNegationMatchX87) {
   TOperands operands(0xC0);

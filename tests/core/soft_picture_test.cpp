@@ -14,8 +14,16 @@
 #include "core/float_env.h"
 #include "core/region.h"
 #include "core/soft_float80.h"
+#include "tests/support/test_names.h"
 
 #if LDBL_MANT_DIG == 64
+
+// Outside the unnamed namespace, so that the shared PrintTo names a case in failure messages.
+struct TPicture {
+  const char* Name;
+  TRegion Region;
+  std::int32_t IterLimit;
+};
 
 namespace {
 
@@ -38,16 +46,6 @@ double OtherPlaneY(const TRegion& Region, std::int32_t Row) {
 TColourValue OtherPixelColour(double PointX, double PointY, std::int32_t IterLimit) {
   const TOrbitEnd<TOther> end = EscapeOrbit<TOther>(PointX, PointY, IterLimit);
   return end.Escaped ? PaletteColour(end.Count) : 0;
-}
-
-struct TPicture {
-  const char* Name;
-  TRegion Region;
-  std::int32_t IterLimit;
-};
-
-void PrintTo(const TPicture& Picture, std::ostream* Out) {
-  *Out << Picture.Name;
 }
 
 // The start-up picture; deep zooms at high limits, where orbits are long and the last bit decides;
@@ -93,8 +91,7 @@ TEST_P(SoftPicture, EveryPixelMatchesTheOtherArithmetic) {
   EXPECT_EQ(pixelMismatches, 0) << "first at " << first;
 }
 
-INSTANTIATE_TEST_SUITE_P(Regions, SoftPicture, testing::ValuesIn(Pictures),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Regions, SoftPicture, testing::ValuesIn(Pictures), CaseName());
 
 }  // namespace
 

@@ -1,0 +1,22 @@
+// One pass of the escape-time iteration, over the number type; how many passes run, and on how
+// many points at once, is left to EscapeOrbit and the column kernel.
+#pragma once
+
+// The escape test fires once |z|^2 reaches this.
+inline constexpr double EscapeRadiusSquared = 4;
+
+// Runs one pass of z <- z^2 + c on z = (Zr, Zi) in the arithmetic of T, each operation rounded
+// once in the order written, and returns whether the escape test fires. The test looks at the z
+// the pass started from, so the pass that fires has still computed the next z.
+//
+// The point and the escape bound are read through C, converted to T at each use: the core passes
+// them as T, and the column kernel as volatile doubles, which keeps them in memory where the x87
+// unit can add and compare them directly instead of holding widened copies in its registers.
+template <class T, class C>
+inline bool EscapeStep(T& Zr, T& Zi, const C& Cr, const C& Ci, const C& Bound) {
+  const T a = Zr * Zr;
+  const T b = Zi * Zi;
+  Zi = (Zr + Zr) * Zi + T(Ci);
+  Zr = (a - b) + T(Cr);
+  return a + b >= T(Bound);
+}
