@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""End-to-end tests of Ostrilo: the real program on a private X server, used with the mouse and
-the keyboard as a person uses it, and judged by what the screen and the saved files show.
+"""End-to-end tests of Ostrilo: the real program on a private X server (and, in one scenario, on
+a private Wayland display), used with the mouse and the keyboard as a person uses it, and judged
+by what the screen and the saved files show.
 
-    ostrilo_e2e.py --program build/ostrilo --render build/tests/e2e/render_picture SCENARIO
+    ostrilo_e2e.py --program build/ostrilo --render build/tests/e2e/render_picture
+                   [--window-manager openbox] SCENARIO
 
-Each scenario starts its own X server and its own program in an empty working directory, and
-removes them all when it ends, passed or failed. The expected pictures come from render_picture,
-which colours every pixel straight from the colouring rules.
+Each scenario starts its own X server (bare, or run by the window manager named) and its own
+program in an empty working directory, and removes them all when it ends, passed or failed. The
+expected pictures come from render_picture, which colours every pixel straight from the colouring
+rules.
 
 OSTRILO_E2E_DISPLAYS (default 71-79) is the range of X display numbers to try, and
 OSTRILO_E2E_ARTIFACTS, when set, names a directory that receives a screenshot of a failure.
@@ -22,7 +25,7 @@ import time
 
 sys.dont_write_bytecode = True  # keeps the source tree free of compiled files
 from xdesktop import (HANG_SECONDS, SCREEN_HEIGHT, SCREEN_WIDTH, Desktop, Picture,  # noqa: E402
-                      wait_until)
+                      Weston, wait_until)
 
 MAIN_TITLE = "Ostrilo"
 ABOUT_TITLE = "关于本程序"
@@ -40,9 +43,19 @@ BUTTONS = {
     "Exit": (504, 328, 81, 25),
 }
 
+# Controls that show the keyboard focus: a button draws a focus frame once the keyboard has moved
+# the focus in its window, a text box whenever it has the focus.
+FOCUSABLE = {**BUTTONS, "Edit3": EDIT3}
+
+MAIN_SIZE = (599, 407)
+ABOUT_SIZE = (347, 213)
+
 DEFAULT_REGION = ("-2.5", "-2", "4")
-# A press at picture (100, 100) and a release at column 200 of the default region select this.
+# A press at picture (100, 100) and a release at column 200 of the default region select this,
+# and over that square a press at (200, 200) and a release at column 300 select the edge of the
+# period-2 bulb.
 SELECTED_REGION = ("-1.5", "0", "1")
+INNER_REGION = ("-1", "0.25", "0.25")
 WHITE = (255, 255, 255)
 AQUA = bytes((0, 255, 255))
 
@@ -170,13 +183,61 @@ class Ostrilo:
         a white dot, on its top-left pixel."""
         return expected.with_pixel(0, 0, WHITE).scaled(self.scale)
 
-    def wait_for_render(self, expected, what):
+    def focus_shown_on(self, screen):
+        """The controls that show the keyboard focus on the screen: those with pixels of the
+        focus frame's blue (a text box's selection is of that blue too)."""
+        def framed(rect):
+            return any(g >= 80 and b >= g + 20 and r + 40 <= g
+                       for r, g, b in screen.crop(*self.rect(rect)).colours())
+
+        return {name for name, rect in FOCUSABLE.items() if framed(rect)}
+
+    def wait_for_focus_shown(self, name):
+        last = {}
+
+        def shown():
+            last["shown"] = self.focus_shown_on(self.screen())
+            return last["shown"] == {name}
+
+        try:
+            wait_until(shown, f"the focus to show on {name} alone")
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}; it shows on {sorted(last.get('shown', []))}")
+
+    def wait_for_keyboard(self):
+        """Waits until the main window is the active one and has the keyboard."""
+        def keyboard():
+            active = self.desktop.window_manager is None or \
+                self.desktop.active_window() == self.window
+            return active and self.desktop.focused_window() == self.window
+        wait_until(keyboard, "the main window to be active with the keyboard")
+
+    def wait_for_band(self, picture, corner, side):
+        """Waits until the rubber band reaches the far corner of the square of this side that
+        hangs from the corner (in picture pixels) over the picture, and returns the picture shown.
+        Only pixels off the picture count; whether they lie on the outline is the caller's check.
+        At scale 1."""
+        right, bottom = corner[0] + side - 1, corner[1] + side - 1
+
+        def band_shown():
+            shown = self.picture_on(self.screen())
+            changed = shown.differences(picture)
+            if any(x == right for x, _ in changed) and any(y == bottom for _, y in changed):
+                return shown
+            return None
+
+        return wait_until(band_shown, "the rubber band to be drawn")
+
+    def wait_for_render(self, expected, what, guard=None):
         """Waits until the render has ended with the expected picture on the screen, "Completed."
-        in the status line and every button enabled, and returns that screen."""
+        in the status line and every button enabled, and returns that screen. A guard, if any, is
+        called at each look, and fails the wait at once on something that must not happen."""
         want = self.screen_picture(expected)
         last = {}
 
         def finished():
+            if guard is not None:
+                guard()
             screen = last["screen"] = self.screen()
             enabled = self.buttons_enabled_on(screen)
             if not all(enabled.values()) or self.picture_on(screen) != want:
@@ -199,12 +260,15 @@ class Ostrilo:
                                      f"{self.buttons_enabled_on(screen)}")
             raise
 
-    def wait_for_box(self, title):
+    def wait_for_box(self, title, guard=None):
         """Waits for a second top-level window with this title to appear and take the keyboard
-        focus, and returns it."""
-        boxes = wait_until(
-            lambda: [w for w in self.desktop.visible_windows(title) if w != self.window],
-            f"a box titled {title!r}")
+        focus, and returns it. A guard works as in wait_for_render."""
+        def shown():
+            if guard is not None:
+                guard()
+            return [w for w in self.desktop.visible_windows(title) if w != self.window]
+
+        boxes = wait_until(shown, f"a box titled {title!r}")
         expect(len(boxes) == 1, f"one box titled {title!r} expected, found {boxes}")
         wait_until(lambda: self.desktop.focused_window() == boxes[0],
                    f"the box titled {title!r} to take the focus")
@@ -243,6 +307,42 @@ def check_same(actual, wanted, what):
     expect(not wrong, f"{what}: {len(wrong)} pixels differ, the first at {wrong[:1]}")
 
 
+def check_placed(desktop, window, size, what):
+    """Checks a window's client size, and that at its first show its outer frame (the window
+    itself on a bare desktop) lies centred on the screen, title bar included. A window manager's
+    frame must agree with the frame extents it reports."""
+    _, _, width, height = desktop.geometry(window)
+    expect((width, height) == size,
+           f"{what}: client area {width} x {height}, expected {size[0]} x {size[1]}")
+
+    def placement():
+        left, top, width, height = desktop.geometry(window)
+        e_left, e_right, e_top, e_bottom = desktop.frame_extents(window)
+        outer = desktop.outer_geometry(window)
+        framed = (left - e_left, top - e_top, width + e_left + e_right, height + e_top + e_bottom)
+        centred = ((SCREEN_WIDTH - outer[2]) // 2, (SCREEN_HEIGHT - outer[3]) // 2)
+        return outer, framed, centred
+
+    last = [placement()]
+    if desktop.window_manager is not None:
+        # A window learns the size of its frame only after the manager has framed it, and
+        # centres itself again then.
+        def settled():
+            outer, framed, centred = last[0] = placement()
+            return outer == framed and outer[:2] == centred
+        try:
+            wait_until(settled, f"{what} to be centred with its frame")
+        except AssertionError:
+            pass  # told below, with the numbers
+        expect(desktop.frame_extents(window)[2] > 0,
+               f"{what}: {desktop.window_manager} reports no title bar")
+    outer, framed, centred = last[0]
+    expect(outer == framed, f"{what}: frame at {outer}, but its client area and frame extents "
+                            f"{desktop.frame_extents(window)} make {framed}")
+    expect(outer[:2] == centred,
+           f"{what}: frame {outer[2]} x {outer[3]} at {outer[:2]}, not centred at {centred}")
+
+
 def saved_picture(app, name):
     path = os.path.join(app.directory, name)
     expect(os.path.isfile(path), f"{name} was not written")
@@ -265,11 +365,7 @@ def scenario_session(desktop, expected, program, directory):
     expected.request(SELECTED_REGION, 300)
     app = Ostrilo(desktop, program, directory)
     try:
-        left, top, width, height = desktop.geometry(app.window)
-        expect((width, height) == (599, 407),
-               f"client area {width} x {height}, expected 599 x 407")
-        expect((left, top) == ((SCREEN_WIDTH - width) // 2, (SCREEN_HEIGHT - height) // 2),
-               f"window at ({left}, {top}), not centred on the screen")
+        check_placed(desktop, app.window, MAIN_SIZE, "the main window")
         wait_until(lambda: app.screen().pixel(1, 0) == MAIN_GRADIENT[0][1],
                    "the main window to be painted")
         fresh = app.screen()
@@ -284,12 +380,7 @@ def scenario_session(desktop, expected, program, directory):
         # While the button is held the rubber band follows the pointer; after the release it
         # outlines the 100 x 100 selection in white and the picture beneath is untouched.
         app.drag((100, 100), (200, 100))
-
-        def band_shown():
-            shown = app.picture_on(app.screen())
-            return shown if shown != default else None
-
-        shown = wait_until(band_shown, "the rubber band to be drawn")
+        shown = app.wait_for_band(default, (100, 100), 100)
         changed = shown.differences(default)
         off_outline = [(x, y) for x, y in changed
                        if not (100 <= x <= 199 and 100 <= y <= 199 and
@@ -312,8 +403,7 @@ def scenario_session(desktop, expected, program, directory):
 
         app.press("About")
         about = app.wait_for_box(ABOUT_TITLE)
-        _, _, width, height = desktop.geometry(about)
-        expect((width, height) == (347, 213), f"About box {width} x {height}, expected 347 x 213")
+        check_placed(desktop, about, ABOUT_SIZE, "the About box")
         wait_until(lambda: desktop.capture(about).pixel(2, 0) == ABOUT_GRADIENT[0][1],
                    "the About box to be painted")
         check_gradient(desktop.capture(about), ABOUT_GRADIENT, range(2, 4), "About box background")
@@ -428,11 +518,322 @@ def scenario_scaled(desktop, expected, program, directory):
         app.stop()
 
 
+def scenario_focus(desktop, expected, program, directory):
+    """After a render, and after a render refused for a bad limit, the keyboard focus is back on
+    the button that asked for it: Space then does what the click did, and never saves."""
+    for region in (DEFAULT_REGION, SELECTED_REGION, INNER_REGION):
+        expected.request(region, 1000)
+    app = Ostrilo(desktop, program, directory)
+
+    def nothing_saved():
+        expect(not os.listdir(directory), f"Space saved the picture: {os.listdir(directory)}")
+
+    try:
+        app.press("Reset")
+        default = expected.picture(DEFAULT_REGION, 1000)
+        app.wait_for_render(default, "the default region")
+
+        # With the focus on Reset, Space draws the default region again, which takes the
+        # selected square away, instead of zooming into the square.
+        app.drag((100, 100), (200, 100))
+        app.wait_for_band(default, (100, 100), 100)
+        desktop.key("space")
+        app.wait_for_render(default, "the default region again, drawn by Space on Reset",
+                            guard=nothing_saved)
+
+        # With the focus on Zoom, Space right after the zoom draws the same square again;
+        # then, with a smaller square selected, Space zooms into that one.
+        app.drag((100, 100), (200, 100))
+        app.wait_for_band(default, (100, 100), 100)
+        app.press("Zoom")
+        app.wait_for_render(expected.picture(SELECTED_REGION, 1000), "the selected square")
+        desktop.key("space")
+        app.drag((200, 200), (300, 200))
+        desktop.key("space")
+        app.wait_for_render(expected.picture(INNER_REGION, 1000),
+                            "the square selected in the zoomed picture, drawn by Space on Zoom",
+                            guard=nothing_saved)
+
+        # A limit that is not a number refuses the render, and the focus stays on Zoom: Tab
+        # moves it to Save (from Reset it would reach Zoom), where the focus frame shows now
+        # that the keyboard moved it. Shift+Tab back to Zoom, and Space is refused again.
+        app.type_limit("abc")
+        app.press("Zoom")
+        app.confirm_box(app.wait_for_box(ERROR_TITLE, guard=nothing_saved), ERROR_TITLE)
+        app.wait_for_keyboard()
+        desktop.key("Tab")
+        app.wait_for_focus_shown("Save")
+        desktop.key("shift+Tab")
+        app.wait_for_focus_shown("Zoom")
+        desktop.key("space")
+        app.confirm_box(app.wait_for_box(ERROR_TITLE, guard=nothing_saved), ERROR_TITLE)
+        app.wait_for_keyboard()
+        app.wait_for_focus_shown("Zoom")
+        nothing_saved()
+
+        app.press("Exit")
+        expect(app.wait_for_exit() == 0, "Exit ended the program with a non-zero exit code")
+    finally:
+        app.stop()
+
+
+def motif_hints(desktop, window):
+    """The functions and the decorations a window asks of the window manager in _MOTIF_WM_HINTS,
+    as sets of names."""
+    hints = desktop.property(window, "_MOTIF_WM_HINTS")
+    expect(hints is not None and len(hints) >= 3, f"window {window} has no _MOTIF_WM_HINTS")
+    flags, functions, decorations = hints[:3]
+    expect(flags & Desktop.MOTIF_FUNCTIONS_SET and flags & Desktop.MOTIF_DECORATIONS_SET,
+           f"_MOTIF_WM_HINTS {hints} leave the functions or decorations to the window manager")
+    return ({name for name, bit in Desktop.MOTIF_FUNCTION.items() if functions & bit},
+            {name for name, bit in Desktop.MOTIF_DECORATION.items() if decorations & bit})
+
+
+def check_fixed(desktop, window, size, what):
+    """Checks that the window manager offers no maximise for a window, and that asking it to
+    maximise the window anyway leaves its size alone."""
+    actions = desktop.property(window, "_NET_WM_ALLOWED_ACTIONS") or []
+    expect(actions, f"{what}: no _NET_WM_ALLOWED_ACTIONS")
+    maximise = [action for action in actions if "MAXIMIZE" in action]
+    expect(not maximise, f"{what}: {desktop.window_manager} allows {maximise}")
+
+    desktop.request_state(window, True, "_NET_WM_STATE_MAXIMIZED_VERT",
+                          "_NET_WM_STATE_MAXIMIZED_HORZ")
+    desktop.settle()
+    _, _, width, height = desktop.geometry(window)
+    expect((width, height) == size,
+           f"{what}: {width} x {height} after a request to maximise, expected {size[0]} x {size[1]}")
+    state = desktop.property(window, "_NET_WM_STATE") or []
+    expect(not [s for s in state if "MAXIMIZED" in s], f"{what}: maximised, {state}")
+
+
+def scenario_dialog(desktop, expected, program, directory):
+    """Under a window manager: both windows keep their size, the About box is a modal dialog of
+    the main window with only a close box that stays above it, and when the box closes, by its
+    button or its close box, the main window has the keyboard again."""
+    expect(desktop.window_manager is not None, "this scenario needs a window manager")
+    app = Ostrilo(desktop, program, directory)
+    try:
+        functions, decorations = motif_hints(desktop, app.window)
+        expect({"close", "minimize"} <= functions and not {"all", "maximize"} & functions,
+               f"the main window asks for the functions {sorted(functions)}")
+        expect({"title", "minimize"} <= decorations and not {"all", "maximize"} & decorations,
+               f"the main window asks for the decorations {sorted(decorations)}")
+        check_fixed(desktop, app.window, MAIN_SIZE, "the main window")
+
+        app.press("About")
+        about = app.wait_for_box(ABOUT_TITLE)
+        owner = desktop.property(about, "WM_TRANSIENT_FOR")
+        expect(owner == [app.window], f"the About box is transient for {owner}, not the main "
+                                      f"window {app.window}")
+        types = desktop.property(about, "_NET_WM_WINDOW_TYPE") or []
+        expect("_NET_WM_WINDOW_TYPE_DIALOG" in types, f"the About box is of the types {types}")
+        state = desktop.property(about, "_NET_WM_STATE") or []
+        expect("_NET_WM_STATE_MODAL" in state, f"the About box is not modal: {state}")
+        functions, decorations = motif_hints(desktop, about)
+        expect("close" in functions and not {"all", "minimize", "maximize"} & functions,
+               f"the About box asks for the functions {sorted(functions)}")
+        expect("title" in decorations and not {"all", "minimize", "maximize"} & decorations,
+               f"the About box asks for the decorations {sorted(decorations)}")
+        check_fixed(desktop, about, ABOUT_SIZE, "the About box")
+
+        # A click on the main window leaves the box above it, with the keyboard.
+        desktop.click(app.window, *app.picture_point(50, 50))
+        desktop.settle()
+        stacking = desktop.stacking()
+        expect(app.window in stacking and about in stacking and
+               stacking.index(about) > stacking.index(app.window),
+               f"after a click on the main window {app.window} the stacking is {stacking}, "
+               f"the About box {about}")
+        expect(desktop.active_window() == about and desktop.focused_window() == about,
+               f"after a click on the main window the active window is "
+               f"{desktop.active_window()}, the focus on {desktop.focused_window()}")
+
+        # Enter on its button closes it, and the main window has the keyboard again, with the
+        # focus on About: Space opens the box again.
+        app.confirm_box(about, ABOUT_TITLE)
+        app.wait_for_keyboard()
+        desktop.key("space")
+        about = app.wait_for_box(ABOUT_TITLE)
+
+        # Its close box does the same; then Tab and Space reach Exit.
+        desktop.request_close(about)
+        wait_until(lambda: about not in desktop.visible_windows(ABOUT_TITLE),
+                   "the About box to close on a close request")
+        app.wait_for_keyboard()
+        desktop.key("Tab", "space")
+        expect(app.wait_for_exit() == 0, "Exit ended the program with a non-zero exit code")
+    finally:
+        app.stop()
+
+
+def scenario_keyboard(desktop, expected, program, directory):
+    """A person without a mouse does it all: render, a new limit, zoom, save, About and Exit,
+    moving with Tab and Shift+Tab and pressing Space and Enter."""
+    expected.request(DEFAULT_REGION, 1000)
+    expected.request(DEFAULT_REGION, 300)
+    desktop.park_pointer()
+    app = Ostrilo(desktop, program, directory)
+    try:
+        app.wait_for_keyboard()
+        wait_until(lambda: app.screen().pixel(1, 0) == MAIN_GRADIENT[0][1],
+                   "the main window to be painted")
+
+        # The focus starts on Reset. The keys after Space come while the picture is drawn (or
+        # after, on a fast machine) and act in their order once it is done: three Shift+Tab to
+        # the limit box, Ctrl+A and the new limit.
+        desktop.key("space", "shift+Tab", "shift+Tab", "shift+Tab", "ctrl+a")
+        desktop.type("300")
+        app.wait_for_render(expected.picture(DEFAULT_REGION, 1000), "the default region")
+        app.wait_for_focus_shown("Edit3")
+
+        # Four Tab to Zoom, which draws the same region at the new limit and keeps the focus.
+        desktop.key("Tab", "Tab", "Tab", "Tab")
+        app.wait_for_focus_shown("Zoom")
+        desktop.key("space")
+        rendered = expected.picture(DEFAULT_REGION, 300)
+        app.wait_for_render(rendered, "the default region at limit 300")
+        app.wait_for_focus_shown("Zoom")
+
+        # Tab to Save; Enter confirms the save.
+        desktop.key("Tab")
+        app.wait_for_focus_shown("Save")
+        desktop.key("space")
+        app.confirm_box(app.wait_for_box(MAIN_TITLE), MAIN_TITLE)
+        check_same(saved_picture(app, "zelt-1.bmp"), rendered, "zelt-1.bmp against the render")
+        app.wait_for_keyboard()
+        app.wait_for_focus_shown("Save")
+
+        # Two Tab to About; Enter closes the box, and the keyboard still works: Tab to Exit.
+        desktop.key("Tab", "Tab")
+        app.wait_for_focus_shown("About")
+        desktop.key("space")
+        about = app.wait_for_box(ABOUT_TITLE)
+        wait_until(lambda: desktop.capture(about).pixel(2, 0) == ABOUT_GRADIENT[0][1],
+                   "the About box to be painted")
+        app.confirm_box(about, ABOUT_TITLE)
+        app.wait_for_keyboard()
+        desktop.key("Tab")
+        app.wait_for_focus_shown("Exit")
+        desktop.key("space")
+        expect(app.wait_for_exit() == 0, "Exit ended the program with a non-zero exit code")
+        expect(os.listdir(directory) == ["zelt-1.bmp"],
+               f"the working directory holds {sorted(os.listdir(directory))}")
+    finally:
+        app.stop()
+
+
+class WaylandOstrilo(Ostrilo):
+    """The program on weston's Wayland display, seen in weston's screen. A Wayland program does
+    not learn, or tell, where its window is: it is found by how it looks."""
+
+    def __init__(self, weston, program, directory, errors_path):
+        self.desktop = weston.desktop
+        self.weston = weston
+        self.scale = 1
+        self.directory = directory
+        self.completed_status = None
+        self.window = None
+        self.origin = None
+        with open(errors_path, "wb") as errors:
+            self.process = subprocess.Popen([program], cwd=directory, stdin=subprocess.DEVNULL,
+                                            stdout=subprocess.DEVNULL, stderr=errors,
+                                            env=weston.environment())
+
+    def find(self, look, what):
+        """Waits until the screen shows this look, and returns its place."""
+        def shown():
+            expect(self.alive(), f"the program ended with exit code {self.process.poll()}")
+            return self.weston.screen().find(look)
+        return wait_until(shown, what)
+
+    def screen(self):
+        return self.weston.screen().crop(*self.origin, *MAIN_SIZE)
+
+    def title_active(self):
+        """Whether the title bar that Qt draws above the main window shows it active: its title
+        is then drawn in black, else in grey. The title lies in the middle of the bar."""
+        left, top = self.origin
+        bar = self.weston.screen().crop(left + 200, max(0, top - 25), 200, min(top, 20))
+        return any(max(colour) < 80 for colour in bar.colours())
+
+
+def scenario_wayland(desktop, expected, program, directory):
+    """The program natively on a Wayland display: at start, and its About box, look as on X to
+    the pixel; it renders, opens and closes the About box from the keyboard, and Exit ends it
+    cleanly."""
+    expected.request(DEFAULT_REGION, 1000)
+
+    # The looks on X first, on the same desktop, with the pointer away from both windows.
+    desktop.park_pointer()
+    app = Ostrilo(desktop, program, directory)
+    try:
+        wait_until(lambda: app.screen().pixel(1, 0) == MAIN_GRADIENT[0][1],
+                   "the main window to be painted on X")
+        start_look = app.screen()
+        check_gradient(start_look, MAIN_GRADIENT, range(1, 4), "main window background on X")
+        expect(set(app.picture_on(start_look).data) == {0}, "the picture on X is not black")
+        app.press("About")
+        about = app.wait_for_box(ABOUT_TITLE)
+        wait_until(lambda: desktop.capture(about).pixel(2, 0) == ABOUT_GRADIENT[0][1],
+                   "the About box to be painted on X")
+        desktop.park_pointer()
+        about_look = desktop.capture(about)
+        app.confirm_box(about, ABOUT_TITLE)
+        desktop.request_close(app.window)
+        expect(app.wait_for_exit() == 0, "a close request on X gave a non-zero exit code")
+    finally:
+        app.stop()
+
+    # Weston's files, and what the program prints, go beside the working directory.
+    scenario_directory = os.path.dirname(directory)
+    errors_path = os.path.join(scenario_directory, "wayland-stderr.txt")
+    with Weston(desktop, scenario_directory) as weston:
+        app = WaylandOstrilo(weston, program, directory, errors_path)
+        try:
+            app.origin = app.find(start_look, "the main window's start, as on X, on Wayland")
+            expect(not desktop.visible_windows(MAIN_TITLE), "the program opened an X window")
+
+            # Space on Reset, where the focus starts.
+            desktop.key("space")
+            app.wait_for_render(expected.picture(DEFAULT_REGION, 1000),
+                                "the default region on Wayland")
+
+            # Four Tab to About; Enter closes the box, and the main window is active again.
+            desktop.key("Tab", "Tab", "Tab", "Tab")
+            app.wait_for_focus_shown("About")
+            desktop.key("space")
+            app.find(about_look, "the About box, as on X, on Wayland")
+            desktop.key("Return")
+            wait_until(lambda: weston.screen().find(about_look) is None,
+                       "the About box to close on Wayland")
+            wait_until(app.title_active, "the main window to be active again on Wayland")
+
+            desktop.key("Tab")
+            app.wait_for_focus_shown("Exit")
+            desktop.key("space")
+            expect(app.wait_for_exit() == 0, "Exit on Wayland gave a non-zero exit code")
+            with open(errors_path, errors="replace") as errors:
+                printed = errors.read()
+            expect(not printed, f"the program printed on standard error: {printed[:500]!r}")
+        except Exception:
+            messages = weston.log()[-2000:]
+            if messages:
+                sys.stderr.write("weston's log:\n" + messages)
+            raise
+        finally:
+            app.stop()
+
+
 SCENARIOS = {
     "session": scenario_session,
     "bad_limit": scenario_bad_limit,
     "close_during_render": scenario_close_during_render,
     "scaled": scenario_scaled,
+    "focus": scenario_focus,
+    "dialog": scenario_dialog,
+    "keyboard": scenario_keyboard,
+    "wayland": scenario_wayland,
 }
 
 
@@ -448,6 +849,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--program", required=True, help="the ostrilo executable")
     parser.add_argument("--render", required=True, help="the render_picture tool")
+    parser.add_argument("--window-manager", choices=sorted(Desktop.WINDOW_MANAGERS),
+                        help="run the desktop with this window manager")
     parser.add_argument("scenario", choices=sorted(SCENARIOS))
     args = parser.parse_args()
     program = os.path.abspath(args.program)
@@ -460,22 +863,24 @@ def main():
         os.environ["XDG_RUNTIME_DIR"] = os.path.join(directory, "runtime")
         os.mkdir(os.environ["XDG_RUNTIME_DIR"], 0o700)
         try:
-            with Desktop(display_range(), os.path.join(directory, "xvfb.log")) as desktop:
+            with Desktop(display_range(), os.path.join(directory, "xvfb.log"),
+                         window_manager=args.window_manager) as desktop:
                 try:
                     SCENARIOS[args.scenario](desktop, expected, program, workdir)
                 except Exception:
                     with open(desktop.log_path, errors="replace") as log:
                         messages = log.read()[-2000:]
                     if messages:
-                        sys.stderr.write("X server log:\n" + messages)
+                        sys.stderr.write("X server and window manager log:\n" + messages)
                     artifacts = os.environ.get("OSTRILO_E2E_ARTIFACTS")
                     if artifacts:
                         os.makedirs(artifacts, exist_ok=True)
-                        desktop.save_screen(os.path.join(artifacts, f"{args.scenario}.png"))
+                        name = "_".join(filter(None, [args.scenario, args.window_manager]))
+                        desktop.save_screen(os.path.join(artifacts, f"{name}.png"))
                     raise
         finally:
             expected.stop()
-    print(f"{args.scenario}: passed")
+    print(f"{' under '.join(filter(None, [args.scenario, args.window_manager]))}: passed")
 
 
 if __name__ == "__main__":

@@ -1,13 +1,16 @@
 """A private X desktop for end-to-end tests: an Xvfb server on a free display, driven by xdotool
-as a person would drive it, and read back with ImageMagick's import.
+as a person would drive it, and read back with ImageMagick's import; window properties are read
+with python3-xlib.
 
-There is no window manager: windows place themselves, and a close request that a title bar would
-send is sent by hand (see Desktop.request_close).
+The desktop is bare (no window manager: windows place themselves, and the close request that a
+title bar would send is sent by hand) or run by openbox, which frames, places, stacks and focuses
+the windows as on a person's desktop. Weston, in a window of a bare desktop, adds a Wayland
+display to it.
 """
 
 import contextlib
+import importlib.util
 import os
-import re
 import select
 import shutil
 import subprocess
@@ -83,6 +86,21 @@ class Picture:
             rows.append(self.data[start : start + 3 * width])
         return Picture(width, height, b"".join(rows))
 
+    def find(self, part):
+        """The top left corner of the first place, in row order, where this picture shows the
+        other one exactly, or None."""
+        first_row = part.data[: 3 * part.width]
+        for y in range(self.height - part.height + 1):
+            row = self.data[3 * y * self.width : 3 * (y + 1) * self.width]
+            start = row.find(first_row)
+            while start >= 0:
+                x = start // 3
+                if start % 3 == 0 and x + part.width <= self.width and \
+                        self.crop(x, y, part.width, part.height) == part:
+                    return x, y
+                start = row.find(first_row, start + 1)
+        return None
+
     def with_pixel(self, x, y, colour):
         data = bytearray(self.data)
         i = 3 * (y * self.width + x)
@@ -132,34 +150,60 @@ def wait_until(condition, what, timeout=HANG_SECONDS):
 
 
 class Desktop:
-    """An Xvfb server started on the first free display of a range, stopped on exit."""
+    """An Xvfb server started on the first free display of a range, with a window manager if one
+    is named, stopped on exit."""
 
     TOOLS = {"Xvfb": "xvfb", "xdotool": "xdotool", "import": "imagemagick"}
+    WINDOW_MANAGERS = {"openbox": "openbox"}
 
-    def __init__(self, displays, log_path):
-        missing = [f"{tool} ({package})" for tool, package in self.TOOLS.items()
+    # _MOTIF_WM_HINTS: which of its fields are set, and the bits of the functions and
+    # decorations fields.
+    MOTIF_FUNCTIONS_SET = 1
+    MOTIF_DECORATIONS_SET = 2
+    MOTIF_FUNCTION = {"all": 1, "resize": 2, "move": 4, "minimize": 8, "maximize": 16,
+                      "close": 32}
+    MOTIF_DECORATION = {"all": 1, "border": 2, "resizeh": 4, "title": 8, "menu": 16,
+                        "minimize": 32, "maximize": 64}
+
+    def __init__(self, displays, log_path, window_manager=None):
+        tools = dict(self.TOOLS)
+        if window_manager is not None:
+            if window_manager not in self.WINDOW_MANAGERS:
+                raise ValueError(f"unknown window manager {window_manager!r}")
+            tools[window_manager] = self.WINDOW_MANAGERS[window_manager]
+        missing = [f"{tool} ({package})" for tool, package in tools.items()
                    if not shutil.which(tool)]
+        if importlib.util.find_spec("Xlib") is None:
+            missing.append("the Xlib module (python3-xlib)")
         if missing:
             raise RuntimeError("missing: " + ", ".join(missing) + "; run tools/install-deps")
         self.displays = displays
         self.log_path = log_path
+        self.window_manager = window_manager
         self.server = None
+        self.manager = None
         self.name = None
+        self._connection = None
 
     def __enter__(self):
         for number in self.displays:
             if self._start(number):
+                try:
+                    if self.window_manager is not None:
+                        self._start_window_manager()
+                except BaseException:
+                    self.__exit__()
+                    raise
                 return self
         raise RuntimeError(f"no free X display among :{self.displays[0]} to :{self.displays[-1]}")
 
     def __exit__(self, *exc):
-        if self.server is not None:
-            self.server.terminate()
-            try:
-                self.server.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.server.kill()
-                self.server.wait()
+        if self._connection is not None:
+            self._connection.close()
+            self._connection = None
+        for process in (self.manager, self.server):
+            if process is not None:
+                stop_process(process)
 
     def _start(self, number):
         # Xvfb writes the display number to this pipe once it accepts clients, or exits at once
@@ -193,6 +237,25 @@ class Desktop:
         server.wait()
         return False
 
+    def _start_window_manager(self):
+        # Openbox reads the system's settings, not those of whoever runs the tests.
+        command = ["openbox", "--sm-disable"]
+        if os.path.isfile("/etc/xdg/openbox/rc.xml"):
+            command += ["--config-file", "/etc/xdg/openbox/rc.xml"]
+        with open(self.log_path, "ab") as log:
+            self.manager = subprocess.Popen(command, env=self.environment(),
+                                            stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+
+        # A window manager that has taken over names a window of its own on the root window,
+        # and that window names itself; from then on it is asked about every window mapped.
+        def managing():
+            if self.manager.poll() is not None:
+                raise AssertionError(f"{self.window_manager} ended at start with exit code "
+                                     f"{self.manager.returncode}")
+            check = self.property("root", "_NET_SUPPORTING_WM_CHECK")
+            return bool(check) and self.property(check[0], "_NET_SUPPORTING_WM_CHECK") == check
+        wait_until(managing, f"{self.window_manager} to manage the display")
+
     def environment(self, **extra):
         """The environment for a program on this display, free of the caller's Qt settings."""
         env = {k: v for k, v in os.environ.items() if not k.startswith("QT_")}
@@ -211,19 +274,83 @@ class Desktop:
             raise AssertionError(f"xdotool {' '.join(map(str, args))} failed")
         return out.decode()
 
-    def visible_windows(self, title_pattern):
-        """Ids of the mapped windows whose whole title matches the regular expression."""
-        code, out = self.run("xdotool", "search", "--onlyvisible", "--name", f"^{title_pattern}$")
+    # Reading the windows, through a connection of the desktop's own.
+    def x(self):
+        if self._connection is None:
+            from Xlib import display
+            self._connection = display.Display(self.name)
+        return self._connection
+
+    def _window(self, window):
+        connection = self.x()
+        if window == "root":
+            return connection.screen().root
+        return connection.create_resource_object("window", window)
+
+    def property(self, window, name):
+        """A window's property ("root" for the root window), or None when it has none: a list of
+        atom names for atoms, of numbers for windows and cardinals, or the bytes of a text."""
+        from Xlib import X, Xatom
+
+        connection = self.x()
+        value = self._window(window).get_full_property(connection.intern_atom(name),
+                                                       X.AnyPropertyType)
+        if value is None:
+            return None
+        if value.property_type == Xatom.ATOM:
+            return [connection.get_atom_name(atom) for atom in value.value]
+        if value.format == 8:
+            return bytes(value.value, "utf-8") if isinstance(value.value, str) else value.value
+        return list(value.value)
+
+    def visible_windows(self, title_pattern, field="name"):
+        """Ids of the mapped windows whose whole title (or another field that xdotool's search
+        knows, such as "class") matches the regular expression."""
+        code, out = self.run("xdotool", "search", "--onlyvisible", f"--{field}",
+                             f"^{title_pattern}$")
         return [int(w) for w in out.split()] if code == 0 else []
 
     def geometry(self, window):
         """(left, top, width, height) of a window's client area on the screen."""
-        out = self.xdotool("getwindowgeometry", "--shell", window)
-        values = dict(re.findall(r"^(\w+)=(\d+)$", out, re.M))
-        return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        # xdotool's own answer counts a window manager's frame twice.
+        target = self._window(window)
+        size = target.get_geometry()
+        origin = self._window("root").translate_coords(target, 0, 0)
+        return origin.x, origin.y, size.width, size.height
+
+    def outer_geometry(self, window):
+        """(left, top, width, height) of the top-level window that holds a window on the screen:
+        the frame that a window manager put around it, or the window itself on a bare desktop."""
+        root = self._window("root")
+        outer = self._window(window)
+        while True:
+            parent = outer.query_tree().parent
+            if parent.id == root.id:
+                break
+            outer = parent
+        size = outer.get_geometry()
+        border = size.border_width
+        return size.x, size.y, size.width + 2 * border, size.height + 2 * border
+
+    def frame_extents(self, window):
+        """(left, right, top, bottom): the widths of the frame a window manager drew around a
+        window, by its own account; all 0 on a bare desktop."""
+        extents = self.property(window, "_NET_FRAME_EXTENTS")
+        return tuple(extents) if extents else (0, 0, 0, 0)
 
     def focused_window(self):
-        return int(self.xdotool("getwindowfocus").split()[0])
+        """The window with the keyboard focus, or 0 when none or the one under the pointer."""
+        focus = self.x().get_input_focus().focus
+        return focus if isinstance(focus, int) else focus.id
+
+    def active_window(self):
+        """The window the window manager calls active, or None."""
+        active = self.property("root", "_NET_ACTIVE_WINDOW")
+        return active[0] if active else None
+
+    def stacking(self):
+        """The window manager's top-level windows from the bottom to the top."""
+        return self.property("root", "_NET_CLIENT_LIST_STACKING") or []
 
     def capture(self, window):
         code, out = self.run("import", "-window", str(window), "-depth", "8", "ppm:-")
@@ -234,8 +361,13 @@ class Desktop:
     def save_screen(self, path):
         self.run("import", "-window", "root", path)
 
+    # Acting on the windows.
     def click(self, window, x, y, clicks=1):
         self.xdotool("mousemove", "--window", window, x, y, "click", "--repeat", clicks, 1)
+
+    def park_pointer(self):
+        """Moves the pointer to the bottom right corner of the screen, off every window here."""
+        self.xdotool("mousemove", SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1)
 
     def drag(self, window, start, end, steps=4):
         """Presses the left button at start, moves to end in a few steps and releases it there."""
@@ -252,24 +384,61 @@ class Desktop:
     def type(self, text):
         self.xdotool("type", text)
 
-    def request_close(self, window):
-        """Sends the WM_DELETE_WINDOW request that a title bar's close box or Alt+F4 sends."""
-        from Xlib import X, display
+    def _send(self, target, window, message_type, data):
+        from Xlib import X
         from Xlib.protocol import event
 
-        connection = display.Display(self.name)
+        connection = self.x()
+        message = event.ClientMessage(window=self._window(window),
+                                      client_type=connection.intern_atom(message_type),
+                                      data=(32, (list(data) + [0] * 5)[:5]))
+        if target == "root":
+            # Requests to the window manager go to the root window, where it listens for them.
+            mask = X.SubstructureRedirectMask | X.SubstructureNotifyMask
+            self._window("root").send_event(message, event_mask=mask)
+        else:
+            self._window(window).send_event(message, event_mask=X.NoEventMask)
+        # A round trip, not just a flush, so that the message has left before anything follows.
+        connection.sync()
+
+    def request_close(self, window):
+        """Asks for a window to close, as its title bar's close box or Alt+F4 does: through the
+        window manager if there is one, else with the WM_DELETE_WINDOW request it would send."""
+        from Xlib import X
+
+        if self.window_manager is not None:
+            # Source 2: a request on behalf of the person at the desktop.
+            self._send("root", window, "_NET_CLOSE_WINDOW", [X.CurrentTime, 2])
+        else:
+            delete = self.x().intern_atom("WM_DELETE_WINDOW")
+            self._send(window, window, "WM_PROTOCOLS", [delete, X.CurrentTime])
+
+    def request_state(self, window, add, *states):
+        """Asks the window manager to add (or remove) states such as _NET_WM_STATE_MAXIMIZED_VERT
+        to a window, as its title bar's buttons and menu do."""
+        atoms = [self.x().intern_atom(state) for state in states]
+        if not 1 <= len(atoms) <= 2:
+            raise ValueError("one or two states at a time")
+        atoms += [0] * (2 - len(atoms))
+        self._send("root", window, "_NET_WM_STATE", [1 if add else 0, *atoms, 2])
+
+    def settle(self):
+        """Returns once the window manager has handled the input and the requests sent to it
+        before: it handles them in order, and this asks it last for something it answers."""
+        from Xlib import X
+
+        if self.window_manager is None:
+            return
+        connection = self.x()
+        probe = self._window("root").create_window(0, 0, 1, 1, 0, X.CopyFromParent)
         try:
-            target = connection.create_resource_object("window", window)
-            protocols = connection.intern_atom("WM_PROTOCOLS")
-            delete = connection.intern_atom("WM_DELETE_WINDOW")
-            message = event.ClientMessage(window=target, client_type=protocols,
-                                          data=(32, [delete, X.CurrentTime, 0, 0, 0]))
-            target.send_event(message, event_mask=X.NoEventMask)
-            # A round trip, not just a flush: closing the connection right after a flush loses
-            # the request now and then.
             connection.sync()
+            self._send("root", probe.id, "_NET_REQUEST_FRAME_EXTENTS", [])
+            wait_until(lambda: self.property(probe.id, "_NET_FRAME_EXTENTS") is not None,
+                       f"{self.window_manager} to answer a request")
         finally:
-            connection.close()
+            probe.destroy()
+            connection.sync()
 
     @contextlib.contextmanager
     def covered(self, left, top, width, height, pixel=0xFF00FF):
@@ -289,3 +458,101 @@ class Desktop:
             connection.sync()
         finally:
             connection.close()
+
+
+def stop_process(process, grace=10):
+    """Asks a process to end, and ends it if it does not within the grace time."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=grace)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+class Weston:
+    """A Wayland display on a bare desktop: weston with its desktop shell, showing its screen in
+    a window that covers the desktop and taking the desktop's keyboard and mouse through it.
+    Programs started with its environment are native Wayland clients: they have no X display.
+
+    Weston's headless backend would need no X server, but it has no keyboard or mouse at all:
+    nothing could then ask a program to close but a signal. In a window it gets both, so the
+    programs on it are driven and seen as people use them.
+    """
+
+    SOCKET = "ostrilo-e2e"
+    # Its window's class; its title is only in _NET_WM_NAME, which xdotool does not search.
+    CLASS = "Weston Compositor"
+    # The settings: no blank screen or lock after a while without input, and no on-screen
+    # keyboard popping up over the windows whenever a text box has the focus.
+    CONFIG = "[core]\nidle-time=0\n\n[input-method]\npath=\n"
+
+    def __init__(self, desktop, directory):
+        if not shutil.which("weston"):
+            raise RuntimeError("missing: weston (weston); run tools/install-deps")
+        if desktop.window_manager is not None:
+            raise ValueError("weston's window needs a bare desktop")
+        self.desktop = desktop
+        self.runtime = os.path.join(directory, "wayland-runtime")
+        self.config = os.path.join(directory, "weston.ini")
+        self.log_path = os.path.join(directory, "weston.log")
+        self.process = None
+        self.window = None
+
+    def __enter__(self):
+        os.mkdir(self.runtime, 0o700)
+        with open(self.config, "w") as config:
+            config.write(self.CONFIG)
+        # The pointer starts in the middle of the screen, where the programs' windows go.
+        self.desktop.park_pointer()
+        self.process = subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", "--use-pixman", f"--socket={self.SOCKET}",
+             f"--width={SCREEN_WIDTH}", f"--height={SCREEN_HEIGHT}", f"--config={self.config}",
+             f"--log={self.log_path}"],
+            env=self.desktop.environment(XDG_RUNTIME_DIR=self.runtime),
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
+        try:
+            def shown():
+                if self.process.poll() is not None:
+                    raise AssertionError(f"weston ended at start with exit code "
+                                         f"{self.process.returncode}")
+                ready = os.path.exists(os.path.join(self.runtime, self.SOCKET))
+                return ready and self.desktop.visible_windows(self.CLASS, field="class")
+            found = wait_until(shown, "weston's window and socket")
+            if len(found) != 1:
+                raise AssertionError(f"one window of weston expected, found {found}")
+            self.window = found[0]
+            # The keyboard goes to the window that has the X focus.
+            self.desktop.xdotool("windowfocus", self.window)
+            wait_until(lambda: self.desktop.focused_window() == self.window,
+                       "weston's window to take the keyboard focus")
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        if self.process is not None:
+            stop_process(self.process)
+
+    def environment(self, **extra):
+        """The environment for a Wayland program on this display: no X display, and none of the
+        caller's Qt settings."""
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith("QT_") and k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        env.update(WAYLAND_DISPLAY=self.SOCKET, XDG_RUNTIME_DIR=self.runtime,
+                   QT_QPA_PLATFORM="wayland")
+        env.update(extra)
+        return env
+
+    def screen(self):
+        """The whole Wayland screen as weston shows it."""
+        return self.desktop.capture(self.window)
+
+    def log(self):
+        try:
+            with open(self.log_path, errors="replace") as log:
+                return log.read()
+        except FileNotFoundError:
+            return ""
