@@ -228,9 +228,16 @@ void TFormWidget::Centre() {
   const int outerWidth = width() + CentredWith_.left() + CentredWith_.right();
   const int outerHeight = height() + CentredWith_.top() + CentredWith_.bottom();
   const QRect area = screen->geometry();
-  // A window's position is its frame's.
-  move(area.left() + std::max(0, (area.width() - outerWidth) / 2),
-       area.top() + std::max(0, (area.height() - outerHeight) / 2));
+  const QPoint frame(area.left() + std::max(0, (area.width() - outerWidth) / 2),
+                     area.top() + std::max(0, (area.height() - outerHeight) / 2));
+  if (CentredWith_.isNull()) {
+    move(frame);  // not framed yet: frame and client start at the same point
+  } else {
+    // Framed: the client's own position, which the window manager takes as it stands. Moving
+    // the widget instead would leave Qt to tell frame from client, which it sometimes gets wrong
+    // while the frame is still new.
+    windowHandle()->setPosition(frame + QPoint(CentredWith_.left(), CentredWith_.top()));
+  }
 }
 
 bool TFormWidget::event(QEvent* Event) {
