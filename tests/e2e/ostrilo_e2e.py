@@ -577,6 +577,80 @@ def scenario_focus(desktop, expected, program, directory):
         app.stop()
 
 
+# The corner, limit and magnification boxes with their labels: a view's texts as shown.
+TEXT_BOXES = (408, 28, 190, 256)
+# A limit at which the default region would take hours: orbits at the edge of the main cardioid
+# neither escape nor settle.
+ENDLESS_LIMIT = "2147483647"
+
+
+def scenario_stop_and_history(desktop, expected, program, directory):
+    """Escape stops a render that would run for hours, and the window works on. Going back and
+    forward, with Alt+arrows and with the mouse's side buttons, shows the views of this run again,
+    exactly, with their texts and limits. (The stopped render is the first view; the ends of the
+    history are the window tests' business.)"""
+    views = {"default": (DEFAULT_REGION, 1000), "selected": (SELECTED_REGION, 1000),
+             "inner": (INNER_REGION, 2000)}
+    for region, limit in views.values():
+        expected.request(region, limit)
+    app = Ostrilo(desktop, program, directory)
+
+    def picture_of(name):
+        return expected.picture(*views[name])
+
+    def side_button(number):
+        desktop.xdotool("mousemove", "--window", app.window, *app.centre(PICTURE),
+                        "click", number)
+
+    try:
+        app.type_limit(ENDLESS_LIMIT)
+        app.press("Reset")
+        wait_until(lambda: app.picture_on(app.screen()).pixel(1, 0) != (0, 0, 0),
+                   "the first columns of a render that would take hours")
+        pressed = time.monotonic()
+        desktop.key("Escape")
+        wait_until(lambda: all(app.buttons_enabled_on(app.screen()).values()),
+                   "Escape to stop the render")
+        # How fast is measured here and reported, not judged: on a busy machine it varies.
+        print(f"the render stopped {time.monotonic() - pressed:.3f} s after Escape")
+        stopped = app.picture_on(app.screen())
+        expect(all(stopped.pixel(PICTURE[2] - 1, y) == (0, 0, 0) for y in range(PICTURE[3])),
+               "the last column was drawn: the render did not stop")
+
+        # The window works on: the default region at 1000 is exact.
+        app.type_limit("1000")
+        app.press("Reset")
+        shown = {"default": app.wait_for_render(picture_of("default"), "the default region")}
+        app.drag((100, 100), (200, 100))
+        app.wait_for_band(picture_of("default"), (100, 100), 100)
+        app.press("Zoom")
+        shown["selected"] = app.wait_for_render(picture_of("selected"), "the selected square")
+        app.type_limit("2000")
+        app.drag((200, 200), (300, 200))
+        app.wait_for_band(picture_of("selected"), (200, 200), 100)
+        app.press("Zoom")
+        shown["inner"] = app.wait_for_render(picture_of("inner"), "the inner square at 2000")
+
+        def expect_view(name, how):
+            screen = app.wait_for_render(picture_of(name), f"{name} again, after {how}")
+            check_same(screen.crop(*TEXT_BOXES), shown[name].crop(*TEXT_BOXES),
+                       f"the texts of {name} after {how}")
+
+        desktop.key("alt+Left")
+        expect_view("selected", "Alt+Left")
+        side_button(8)
+        expect_view("default", "the mouse's Back button")
+        desktop.key("alt+Right")
+        expect_view("selected", "Alt+Right")
+        side_button(9)
+        expect_view("inner", "the mouse's Forward button")
+
+        app.press("Exit")
+        expect(app.wait_for_exit() == 0, "Exit ended the program with a non-zero exit code")
+    finally:
+        app.stop()
+
+
 def motif_hints(desktop, window):
     """The functions and the decorations a window asks of the window manager in _MOTIF_WM_HINTS,
     as sets of names."""
@@ -831,6 +905,7 @@ SCENARIOS = {
     "close_during_render": scenario_close_during_render,
     "scaled": scenario_scaled,
     "focus": scenario_focus,
+    "stop_and_history": scenario_stop_and_history,
     "dialog": scenario_dialog,
     "keyboard": scenario_keyboard,
     "wayland": scenario_wayland,
