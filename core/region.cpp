@@ -3,15 +3,25 @@
 #include "core/extended.h"
 
 double PlaneX(const TRegion& Region, std::int32_t Column) {
-  const Extended offset = (Extended(Column) * Extended(Region.Size)) * Extended(PixelStep);
-  return static_cast<double>(offset + Extended(Region.X));
+  return PlaneX(Region, Column, PictureSize);
 }
 
 double PlaneY(const TRegion& Region, std::int32_t Row) {
-  // 400 - Row stays far inside 32 bits for any pointer position a screen can deliver.
-  const std::int64_t fromBottom = std::int64_t{PictureSize} - Row;
+  return PlaneY(Region, Row, PictureSize);
+}
+
+double PlaneX(const TRegion& Region, std::int32_t Column, std::int32_t Pixels) {
   const Extended offset =
-      (Extended(static_cast<double>(fromBottom)) * Extended(Region.Size)) * Extended(PixelStep);
+      (Extended(Column) * Extended(Region.Size)) * Extended(PixelStepOf(Pixels));
+  return static_cast<double>(offset + Extended(Region.X));
+}
+
+double PlaneY(const TRegion& Region, std::int32_t Row, std::int32_t Pixels) {
+  // Pixels - Row stays far inside 32 bits for any picture size and any pointer position a screen
+  // can deliver, and so converts to double exactly.
+  const std::int64_t fromBottom = std::int64_t{Pixels} - Row;
+  const Extended offset = (Extended(static_cast<double>(fromBottom)) * Extended(Region.Size)) *
+                          Extended(PixelStepOf(Pixels));
   return static_cast<double>(offset + Extended(Region.Y));
 }
 

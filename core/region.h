@@ -12,6 +12,14 @@ inline constexpr int PictureSize = 400;
 // -0.49999999999999994 rather than -0.5.
 inline constexpr double PixelStep = 0.0025;
 
+// The step between neighbouring pixels of a picture Pixels pixels square, as a fraction of the
+// region's side: 1/Pixels rounded to the nearest double (the division of two doubles is rounded
+// once, correctly). The window's picture steps by PixelStep.
+constexpr double PixelStepOf(std::int32_t Pixels) {
+  return 1.0 / static_cast<double>(Pixels);
+}
+static_assert(PixelStepOf(PictureSize) == PixelStep);
+
 // The side of the default region, against which magnification is measured.
 inline constexpr double MagnificationReference = 4.0;
 
@@ -28,6 +36,11 @@ double PlaneX(const TRegion& Region, std::int32_t Column);
 
 // The imaginary coordinate of a picture row (or pointer Y); row 0 is the top edge.
 double PlaneY(const TRegion& Region, std::int32_t Row);
+
+// The same mapping for a picture Pixels pixels square (1 or more), with PictureSize replaced by
+// Pixels and PixelStep by PixelStepOf(Pixels): at PictureSize these equal the two above.
+double PlaneX(const TRegion& Region, std::int32_t Column, std::int32_t Pixels);
+double PlaneY(const TRegion& Region, std::int32_t Row, std::int32_t Pixels);
 
 // a + b and a - b formed in double-extended and narrowed to double once.
 double ExtendedSum(double a, double b);

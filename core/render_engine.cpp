@@ -5,7 +5,12 @@
 #include "core/column_kernel.h"
 #include "core/float_env.h"
 
-TRenderEngine::TRenderEngine(unsigned Threads) : Colours_(std::size_t{PictureSize} * PictureSize) {
+TRenderEngine::TRenderEngine(unsigned Threads)
+    : Ready_(PictureSize),
+      Xs_(PictureSize),
+      Ys_(PictureSize),
+      Colours_(std::size_t{PictureSize} * PictureSize) {
+  Out_ = Colours_.data();
   if (Threads == 0) Threads = std::max(1u, std::thread::hardware_concurrency());
   Workers_.reserve(Threads);
   for (unsigned i = 0; i < Threads; ++i) Workers_.emplace_back([this] { Work(); });
@@ -27,13 +32,25 @@ void TRenderEngine::StopWorkers(std::unique_lock<std::mutex>& Lock) {
 }
 
 void TRenderEngine::Start(const TRegion& Region, std::int32_t IterLimit) {
+  Start(Region, IterLimit, PictureSize, Colours_.data());
+}
+
+void TRenderEngine::Start(const TRegion& Region, std::int32_t IterLimit, std::int32_t Pixels,
+                          TColourValue* Out) {
   {
     std::unique_lock lock(Mutex_);
     StopWorkers(lock);
+    if (Pixels != Pixels_) {
+      Pixels_ = Pixels;
+      Ready_ = std::vector<std::atomic<bool>>(std::size_t(Pixels));
+      Xs_.assign(std::size_t(Pixels), 0);
+      Ys_.assign(std::size_t(Pixels), 0);
+    }
+    Out_ = Out;
     IterLimit_ = IterLimit;
-    for (int i = 0; i < PictureSize; ++i) {
-      Xs_[i] = PlaneX(Region, i);
-      Ys_[i] = PlaneY(Region, i);
+    for (int i = 0; i < Pixels; ++i) {
+      Xs_[i] = PlaneX(Region, i, Pixels);
+      Ys_[i] = PlaneY(Region, i, Pixels);
       Ready_[i].store(false, std::memory_order_relaxed);
     }
     NextColumn_.store(0, std::memory_order_relaxed);
@@ -56,7 +73,7 @@ bool TRenderEngine::WaitForColumn(int Column, std::chrono::milliseconds Timeout)
 }
 
 const TColourValue* TRenderEngine::Column(int Column) {
-  TColourValue* out = &Colours_[std::size_t(Column) * PictureSize];
+  TColourValue* out = Out_ + std::size_t(Column) * std::size_t(Pixels_);
   if (ColumnReady(Column)) return out;
   {
     std::unique_lock lock(Mutex_);
@@ -64,7 +81,7 @@ const TColourValue* TRenderEngine::Column(int Column) {
   }
   if (!ColumnReady(Column)) {
     // Cancelled: no worker is inside the picture any more, so this thread owns the column.
-    ColourColumn(Xs_[Column], Ys_.data(), PictureSize, IterLimit_, out);
+    ColourColumn(Xs_[Column], Ys_.data(), Pixels_, IterLimit_, out);
     Ready_[Column].store(true, std::memory_order_release);
   }
   return out;
@@ -94,9 +111,9 @@ void TRenderEngine::Work() {
     // Columns are handed out left to right, the order in which the caller shows them.
     while (!Stop_.load(std::memory_order_relaxed)) {
       const int column = NextColumn_.fetch_add(1, std::memory_order_relaxed);
-      if (column >= PictureSize) break;
-      TColourValue* out = &Colours_[std::size_t(column) * PictureSize];
-      if (!ColourColumn(Xs_[column], Ys_.data(), PictureSize, IterLimit_, out, &Stop_)) break;
+      if (column >= Pixels_) break;
+      TColourValue* out = Out_ + std::size_t(column) * std::size_t(Pixels_);
+      if (!ColourColumn(Xs_[column], Ys_.data(), Pixels_, IterLimit_, out, &Stop_)) break;
       Ready_[column].store(true, std::memory_order_release);
       // Taking the lock orders this notification after a waiter's test of the flag.
       { std::lock_guard sync(Mutex_); }

@@ -1,8 +1,7 @@
 // Computes a picture's colours on worker threads, column by column, exactly as PixelColour over
-// the PlaneX/PlaneY mapping; showing them is left to the caller.
+// the PlaneX/PlaneY mapping; showing or storing them is left to the caller.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -24,8 +23,17 @@ class TRenderEngine {
   TRenderEngine(const TRenderEngine&) = delete;
   TRenderEngine& operator=(const TRenderEngine&) = delete;
 
-  // Begins a picture of Region at IterLimit, first stopping any picture still in progress.
+  // Begins the window's picture of Region at IterLimit, PictureSize pixels square, in the
+  // engine's own storage; first stops any picture still in progress.
   void Start(const TRegion& Region, std::int32_t IterLimit);
+
+  // Begins a picture Pixels pixels square (1 or more) over the mapping for that size, written
+  // into the caller's Out: column c at Out + c * Pixels, row 0 first. Out holds Pixels * Pixels
+  // colours and must last until the next Start or the engine's end.
+  void Start(const TRegion& Region, std::int32_t IterLimit, std::int32_t Pixels, TColourValue* Out);
+
+  // The side of the current picture in pixels.
+  int Pixels() const { return Pixels_; }
 
   // True once column Column of the current picture can be read without waiting.
   bool ColumnReady(int Column) const;
@@ -34,7 +42,7 @@ class TRenderEngine {
   // instead of spinning, which would take a core from the workers.
   bool WaitForColumn(int Column, std::chrono::milliseconds Timeout);
 
-  // The PictureSize colours of column Column, row 0 first; waits until they are computed. After
+  // The Pixels() colours of column Column, row 0 first; waits until they are computed. After
   // Cancel, a column that was not finished is computed on the calling thread.
   const TColourValue* Column(int Column);
 
@@ -60,13 +68,16 @@ class TRenderEngine {
 
   std::atomic<bool> Stop_{false};
   std::atomic<int> NextColumn_{PictureSize};
-  std::array<std::atomic<bool>, PictureSize> Ready_{};
 
-  // Written only while no worker is inside a picture.
+  // Written only while no worker is inside a picture. Each array has one entry a column or row;
+  // they are reallocated only when the picture's size changes.
+  int Pixels_ = PictureSize;
   std::int32_t IterLimit_ = 0;
-  std::array<double, PictureSize> Xs_{};
-  std::array<double, PictureSize> Ys_{};
-  std::vector<TColourValue> Colours_;
+  std::vector<std::atomic<bool>> Ready_;
+  std::vector<double> Xs_;
+  std::vector<double> Ys_;
+  TColourValue* Out_ = nullptr;
+  std::vector<TColourValue> Colours_;  // the window's picture
 
   std::vector<std::thread> Workers_;
 };

@@ -40,14 +40,13 @@ std::uint32_t RowSize(std::uint32_t Width, std::uint32_t Bits) {
 }
 }  // namespace
 
-std::vector<std::uint8_t> EncodeBmp(const TBitmap& Picture) {
-  const std::uint32_t width = Picture.Width(), height = Picture.Height();
-  const std::uint32_t rowSize = RowSize(width, BitsPerPixel);
+std::vector<std::uint8_t> BmpHeaders(std::uint32_t Width, std::uint32_t Height) {
+  const std::uint32_t rowSize = RowSize(Width, BitsPerPixel);
   const std::uint32_t dataOffset = FileHeaderSize + InfoHeaderSize;
-  const std::uint32_t fileSize = dataOffset + rowSize * height;
+  const std::uint32_t fileSize = dataOffset + rowSize * Height;
 
   std::vector<std::uint8_t> out;
-  out.reserve(fileSize);
+  out.reserve(dataOffset);
   out.push_back('B');
   out.push_back('M');
   Put32(out, fileSize);
@@ -56,25 +55,45 @@ std::vector<std::uint8_t> EncodeBmp(const TBitmap& Picture) {
   Put32(out, dataOffset);
 
   Put32(out, InfoHeaderSize);
-  Put32(out, width);
-  Put32(out, height);
+  Put32(out, Width);
+  Put32(out, Height);
   Put16(out, 1);  // planes
   Put16(out, BitsPerPixel);
   Put32(out, NoCompression);
-  Put32(out, rowSize * height);
+  Put32(out, rowSize * Height);
   Put32(out, PixelsPerMetre);
   Put32(out, PixelsPerMetre);
   Put32(out, 0);  // no colour table
   Put32(out, 0);
+  return out;
+}
 
-  for (int y = int(height) - 1; y >= 0; --y) {
-    for (std::uint32_t x = 0; x < width; ++x) {
-      const TColor c = Picture.Pixel(int(x), y);
-      out.push_back((c >> 16) & 0xFF);  // blue
-      out.push_back((c >> 8) & 0xFF);   // green
-      out.push_back(c & 0xFF);          // red
-    }
-    for (std::uint32_t pad = width * 3; pad < rowSize; ++pad) out.push_back(0);
+std::size_t BmpRowSize(std::uint32_t Width) {
+  return RowSize(Width, BitsPerPixel);
+}
+
+void EncodeBmpRow(const TColor* Colours, std::uint32_t Width, std::uint8_t* Out) {
+  for (std::uint32_t x = 0; x < Width; ++x) {
+    const TColor c = Colours[x];
+    *Out++ = (c >> 16) & 0xFF;  // blue
+    *Out++ = (c >> 8) & 0xFF;   // green
+    *Out++ = c & 0xFF;          // red
+  }
+  const std::size_t rowSize = BmpRowSize(Width);
+  for (std::size_t pad = std::size_t(Width) * 3; pad < rowSize; ++pad) *Out++ = 0;
+}
+
+std::vector<std::uint8_t> EncodeBmp(const TBitmap& Picture) {
+  const std::uint32_t width = Picture.Width(), height = Picture.Height();
+  const std::size_t rowSize = BmpRowSize(width);
+  std::vector<std::uint8_t> out = BmpHeaders(width, height);
+  const std::size_t dataOffset = out.size();
+  out.resize(dataOffset + rowSize * height);
+  std::vector<TColor> row(width);
+  for (std::uint32_t stored = 0; stored < height; ++stored) {
+    const int y = int(height - 1 - stored);
+    for (std::uint32_t x = 0; x < width; ++x) row[x] = Picture.Pixel(int(x), y);
+    EncodeBmpRow(row.data(), width, out.data() + dataOffset + rowSize * stored);
   }
   return out;
 }

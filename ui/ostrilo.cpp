@@ -1,5 +1,6 @@
-// The entry routine: creates the two windows and runs the event loop until the main window
-// closes.
+// The entry routine: renders a picture into a file when the command line asks for it, and
+// otherwise creates the two windows and runs the event loop until the main window closes.
+#include "cli/command_line.h"
 #include "core/float_env.h"
 #include "toolkit/application.h"
 #include "toolkit/forms.h"
@@ -8,6 +9,8 @@
 
 int main(int argc, char** argv) {
   SetFloatEnvironment();
+  // Before any Qt object exists: the command line runs where there is no display at all.
+  if (SelectsCommandLine(argc, argv)) return RunCommandLine(argc, argv);
   TApplication application(argc, argv);
   try {
     Application->Initialize();

@@ -85,6 +85,23 @@ TEST_P(BmpSizeTest, DecodingGivesBackEveryPixel) {
   }
 }
 
+// The file written row by row, bottom row first, is the file EncodeBmp makes; each row is
+// written into a buffer filled beforehand, so that a byte the row leaves unwritten shows.
+TEST_P(BmpSizeTest, RowByRowGivesTheSameFile) {
+  const TSizeCase& c = GetParam();
+  const TBitmap picture = Numbered(c.Width, c.Height);
+  EXPECT_EQ(BmpRowSize(c.Width), c.RowBytes);
+  std::vector<std::uint8_t> file = BmpHeaders(c.Width, c.Height);
+  std::vector<TColor> colours(c.Width);
+  for (int y = c.Height - 1; y >= 0; --y) {
+    for (int x = 0; x < c.Width; ++x) colours[x] = picture.Pixel(x, y);
+    std::vector<std::uint8_t> stored(c.RowBytes, 0xAA);
+    EncodeBmpRow(colours.data(), c.Width, stored.data());
+    file.insert(file.end(), stored.begin(), stored.end());
+  }
+  EXPECT_EQ(file, EncodeBmp(picture));
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, BmpSizeTest, ::testing::ValuesIn(SizeCases), CaseName());
 
 TEST(BmpEncode, BottomRowFirstBlueGreenRed) {

@@ -1,0 +1,210 @@
+#include "cli/arguments.h"
+
+#include <locale.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+#include "core/limit_text.h"
+
+namespace {
+
+constexpr std::string_view RenderOption = "--render";
+constexpr std::string_view OutputOption = "--output";
+constexpr std::string_view LimitOption = "--limit";
+constexpr std::string_view SizeOption = "--size";
+constexpr std::string_view ThreadsOption = "--threads";
+constexpr std::string_view QuietOption = "--quiet";
+constexpr std::string_view HelpOption = "--help";
+constexpr std::string_view ShortHelpOption = "-h";
+constexpr std::string_view VersionOption = "--version";
+
+constexpr std::string_view BmpExtension = ".bmp";
+constexpr std::string_view PngExtension = ".png";
+
+constexpr const char* RenderValueNames[] = {"X", "Y", "SIDE"};
+constexpr int RenderValues = 3;
+
+std::string Quoted(std::string_view Text) {
+  std::string quoted(1, '\'');
+  quoted.append(Text);
+  quoted += '\'';
+  return quoted;
+}
+
+// An option starts with "-" and a letter or a second "-"; "-5" and "-.5" are numbers, and a
+// lone "-" is an argument.
+bool LooksLikeOption(std::string_view Word) {
+  return Word.size() >= 2 && Word[0] == '-' &&
+         (Word[1] == '-' || std::isalpha(static_cast<unsigned char>(Word[1])));
+}
+
+// Ending is in lower case.
+bool EndsWithIgnoringCase(std::string_view Text, std::string_view Ending) {
+  return Text.size() >= Ending.size() &&
+         std::equal(Text.end() - Ending.size(), Text.end(), Ending.begin(),
+                    [](char Given, char Lower) {
+                      return std::tolower(static_cast<unsigned char>(Given)) == Lower;
+                    });
+}
+
+std::optional<TImageFormat> FormatOf(std::string_view FileName) {
+  if (EndsWithIgnoringCase(FileName, BmpExtension)) return TImageFormat::Bmp;
+  if (EndsWithIgnoringCase(FileName, PngExtension)) return TImageFormat::Png;
+  return std::nullopt;
+}
+
+// A whole number from First to Last in decimal, or the message why not.
+std::variant<std::int32_t, std::string> ReadCount(std::string_view Text, std::int32_t First,
+                                                  std::int32_t Last) {
+  long long value = 0;
+  const auto [end, fault] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
+  if (Text.empty() || end != Text.data() + Text.size() ||
+      (fault != std::errc() && fault != std::errc::result_out_of_range)) {
+    return Quoted(Text) + " is not a whole number";
+  }
+  if (fault == std::errc::result_out_of_range || value < First || value > Last) {
+    return Quoted(Text) + " is not between " + std::to_string(First) + " and " +
+           std::to_string(Last);
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+class TReader {
+ public:
+  explicit TReader(const std::vector<std::string_view>& Words) : Words_(Words) {}
+
+  TCommand Read() {
+    while (Next_ < Words_.size()) {
+      const std::string_view word = Words_[Next_++];
+      if (word == HelpOption || word == ShortHelpOption) return THelpRequest{};
+      if (word == VersionOption) return TVersionRequest{};
+      if (!LooksLikeOption(word)) return TUsageError{"unexpected argument " + Quoted(word)};
+      if (std::optional<std::string> fault = ReadOption(word)) return TUsageError{*fault};
+    }
+    if (!Seen(RenderOption)) return TUsageError{"missing --render X Y SIDE"};
+    if (!Seen(OutputOption)) return TUsageError{"missing --output FILE"};
+    return Request_;
+  }
+
+ private:
+  // Reads one option and its values; the message when they break the rules.
+  std::optional<std::string> ReadOption(std::string_view Word) {
+    const std::size_t equals = Word.find('=');
+    const std::string_view name = Word.substr(0, equals);
+    std::optional<std::string_view> attached;
+    if (equals != std::string_view::npos) attached = Word.substr(equals + 1);
+
+    const bool known = name == RenderOption || name == OutputOption || name == LimitOption ||
+                       name == SizeOption || name == ThreadsOption || name == QuietOption;
+    if (!known) return "unknown option " + Quoted(Word);
+    const std::string prefix = std::string(name) + ": ";
+    if (Seen(name)) return prefix + "given twice";
+    Seen_.push_back(name);
+
+    if (name == QuietOption) {
+      if (attached) return prefix + "takes no value";
+      Request_.Quiet = true;
+      return std::nullopt;
+    }
+    if (name == RenderOption) {
+      if (attached || Words_.size() - Next_ < RenderValues) {
+        return prefix + "needs three numbers: X Y SIDE";
+      }
+      return ReadRender();
+    }
+
+    std::string_view value;
+    if (attached) {
+      value = *attached;
+    } else if (Next_ < Words_.size()) {
+      value = Words_[Next_++];
+    } else {
+      return prefix + "needs a value";
+    }
+    if (name == OutputOption) {
+      const std::optional<TImageFormat> format = FormatOf(value);
+      if (!format) return prefix + Quoted(value) + " does not end in .bmp or .png";
+      Request_.Output = std::string(value);
+      Request_.Format = *format;
+    } else if (name == LimitOption) {
+      const std::optional<std::int32_t> limit = ParseInteger(value);
+      if (!limit) return prefix + InvalidIntegerMessage(value);
+      Request_.Limit = *limit;
+    } else {
+      const bool size = name == SizeOption;
+      const auto count = ReadCount(value, 1, size ? MaxPixels : MaxThreads);
+      if (const std::string* fault = std::get_if<std::string>(&count)) return prefix + *fault;
+      if (size) {
+        Request_.Pixels = std::get<std::int32_t>(count);
+      } else {
+        Request_.Threads = static_cast<unsigned>(std::get<std::int32_t>(count));
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::optional<std::string> ReadRender() {
+    double values[RenderValues] = {};
+    for (int i = 0; i < RenderValues; ++i) {
+      const std::string_view text = Words_[Next_++];
+      const TPlaneNumber number = ReadPlaneNumber(text);
+      const std::string prefix = std::string(RenderOption) + " " + RenderValueNames[i] + ": ";
+      if (number.Fault == TNumberFault::NotANumber)
+        return prefix + Quoted(text) + " is not a number";
+      if (number.Fault == TNumberFault::NotFinite) {
+        return prefix + Quoted(text) + " is not a finite number";
+      }
+      values[i] = number.Value;
+      if (i == RenderValues - 1 && !(number.Value > 0)) {
+        return prefix + Quoted(text) + " is not greater than 0";
+      }
+    }
+    Request_.Region = {values[0], values[1], values[2]};
+    return std::nullopt;
+  }
+
+  bool Seen(std::string_view Name) const {
+    return std::find(Seen_.begin(), Seen_.end(), Name) != Seen_.end();
+  }
+
+  const std::vector<std::string_view>& Words_;
+  std::size_t Next_ = 0;
+  std::vector<std::string_view> Seen_;
+  TRenderRequest Request_;
+};
+
+}  // namespace
+
+bool SelectsCommandLine(const std::vector<std::string_view>& Words) {
+  return std::any_of(Words.begin(), Words.end(), [](std::string_view Word) {
+    return Word == RenderOption || Word == HelpOption || Word == ShortHelpOption ||
+           Word == VersionOption;
+  });
+}
+
+TCommand ParseArguments(const std::vector<std::string_view>& Words) {
+  return TReader(Words).Read();
+}
+
+TPlaneNumber ReadPlaneNumber(std::string_view Text) {
+  // strtod skips leading blanks and stops at the first character it cannot use: both are
+  // refused here, as is an empty text.
+  if (Text.empty() || std::isspace(static_cast<unsigned char>(Text[0]))) {
+    return {0, TNumberFault::NotANumber};
+  }
+  // The C locale's decimal point, whatever locale the process runs in.
+  static const locale_t CLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+  const std::string text(Text);
+  char* end = nullptr;
+  // Out of range: an overflow gives an infinity, refused below; an underflow gives the nearest
+  // double, a subnormal or zero, which is kept.
+  const double value = strtod_l(text.c_str(), &end, CLocale);
+  if (end != text.c_str() + text.size()) return {0, TNumberFault::NotANumber};
+  if (!std::isfinite(value)) return {0, TNumberFault::NotFinite};
+  return {value, TNumberFault::None};
+}

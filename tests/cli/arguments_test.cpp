@@ -1,0 +1,207 @@
+// The command line's words read into a request, the help, the version or a usage error: every
+// rule that refuses a command line with its message, the defaults, negative numbers as values,
+// and which words leave the program to its window.
+#include "cli/arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tests/cli/usage_cases.h"
+#include "tests/support/test_names.h"
+
+namespace {
+
+std::vector<std::string_view> Views(const std::vector<std::string>& Words) {
+  return {Words.begin(), Words.end()};
+}
+
+class UsageErrorTest : public ::testing::TestWithParam<TUsageCase> {};
+
+TEST_P(UsageErrorTest, NamesTheArgumentAndWhy) {
+  const TCommand command = ParseArguments(Views(GetParam().Words));
+  const TUsageError* error = std::get_if<TUsageError>(&command);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->Message, GetParam().Message);
+  EXPECT_TRUE(SelectsCommandLine(Views(GetParam().Words)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UsageErrorTest, ::testing::ValuesIn(UsageCases()), CaseName());
+
+// Command lines the entry routine never passes on, since nothing in them selects the command
+// line, still read as errors.
+TEST(Arguments, WithoutRenderItIsMissing) {
+  const std::vector<std::vector<std::string>> lines = {{}, {"--output", "a.png"}};
+  for (const auto& words : lines) {
+    const TCommand command = ParseArguments(Views(words));
+    ASSERT_TRUE(std::holds_alternative<TUsageError>(command));
+    EXPECT_EQ(std::get<TUsageError>(command).Message, "missing --render X Y SIDE");
+  }
+  const TCommand attached = ParseArguments(Views({"--render=1", "2", "3", "--output", "a.png"}));
+  ASSERT_TRUE(std::holds_alternative<TUsageError>(attached));
+  EXPECT_EQ(std::get<TUsageError>(attached).Message, "--render: needs three numbers: X Y SIDE");
+}
+
+struct TRequestCase {
+  const char* Name;
+  std::vector<std::string> Words;
+  TRenderRequest Expected;
+};
+
+const TRequestCase RequestCases[] = {
+    {"defaults_and_negative_numbers",
+     {"--render", "-2.5", "-2", "4", "--output", "a.bmp"},
+     {{-2.5, -2.0, 4.0}, 1000, 400, 0, "a.bmp", TImageFormat::Bmp, false}},
+    {"every_option_in_any_order",
+     {"--output", "deep/zoom.PNG", "--quiet", "--threads", "3", "--size", "1000", "--limit", "$3E8",
+      "--render", "4.16333634234434E-17", "-0.5", "1e-3"},
+     {{4.16333634234434E-17, -0.5, 1e-3}, 1000, 1000, 3, "deep/zoom.PNG", TImageFormat::Png, true}},
+    {"values_after_equals",
+     {"--render", "0", "0", "1", "--output=x.Bmp", "--size=257", "--limit=0x10", "--threads=1"},
+     {{0, 0, 1}, 16, 257, 1, "x.Bmp", TImageFormat::Bmp, false}},
+    {"negative_limit_and_extreme_sizes",
+     {"--limit", "-5", "--size", "16384", "--render", "+1", ".5", "5.", "--output", "p.png"},
+     {{1, 0.5, 5}, -5, 16384, 0, "p.png", TImageFormat::Png, false}},
+    {"smallest_size_and_most_threads",
+     {"--render", "-0.75", "0.1", "4.9e-324", "--size", "1", "--threads", "1024", "--output",
+      "--quiet.bmp"},
+     {{-0.75, 0.1, std::numeric_limits<double>::denorm_min()},
+      1000,
+      1,
+      1024,
+      "--quiet.bmp",
+      TImageFormat::Bmp,
+      false}},
+};
+
+class RequestTest : public ::testing::TestWithParam<TRequestCase> {};
+
+TEST_P(RequestTest, ReadsEveryField) {
+  const TCommand command = ParseArguments(Views(GetParam().Words));
+  const TRenderRequest* request = std::get_if<TRenderRequest>(&command);
+  ASSERT_NE(request, nullptr) << std::get<TUsageError>(command).Message;
+  const TRenderRequest& expected = GetParam().Expected;
+  EXPECT_EQ(request->Region.X, expected.Region.X);
+  EXPECT_EQ(request->Region.Y, expected.Region.Y);
+  EXPECT_EQ(request->Region.Size, expected.Region.Size);
+  EXPECT_EQ(request->Limit, expected.Limit);
+  EXPECT_EQ(request->Pixels, expected.Pixels);
+  EXPECT_EQ(request->Threads, expected.Threads);
+  EXPECT_EQ(request->Output, expected.Output);
+  EXPECT_EQ(request->Format, expected.Format);
+  EXPECT_EQ(request->Quiet, expected.Quiet);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RequestTest, ::testing::ValuesIn(RequestCases), CaseName());
+
+struct TInfoCase {
+  const char* Name;
+  std::vector<std::string> Words;
+  bool Help;  // else the version
+};
+
+const TInfoCase InfoCases[] = {
+    {"help", {"--help"}, true},
+    {"short_help", {"-h"}, true},
+    {"version", {"--version"}, false},
+    {"help_after_a_request", {"--render", "1", "2", "3", "--output", "a.bmp", "--help"}, true},
+    {"help_before_a_bad_word", {"--help", "--bogus"}, true},
+    {"version_before_help", {"--version", "--help"}, false},
+};
+
+class InfoTest : public ::testing::TestWithParam<TInfoCase> {};
+
+TEST_P(InfoTest, EndsTheReading) {
+  const TCommand command = ParseArguments(Views(GetParam().Words));
+  if (GetParam().Help) {
+    EXPECT_TRUE(std::holds_alternative<THelpRequest>(command));
+  } else {
+    EXPECT_TRUE(std::holds_alternative<TVersionRequest>(command));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InfoTest, ::testing::ValuesIn(InfoCases), CaseName());
+
+struct TSelectCase {
+  const char* Name;
+  std::vector<std::string> Words;
+  bool Selects;
+};
+
+const TSelectCase SelectCases[] = {
+    {"no_words", {}, false},
+    {"qt_platform", {"-platform", "offscreen"}, false},
+    {"qt_style_double_dash", {"--style", "fusion"}, false},
+    {"own_options_without_render", {"--size", "5", "--output", "a.png"}, false},
+    {"render_attached", {"--render=1"}, false},
+    {"longer_word", {"--helpful"}, false},
+    {"render_after_qt_options", {"-style", "fusion", "--render"}, true},
+    {"help", {"--help"}, true},
+    {"short_help", {"-h"}, true},
+    {"version", {"--version"}, true},
+};
+
+class SelectTest : public ::testing::TestWithParam<TSelectCase> {};
+
+TEST_P(SelectTest, OnlyRenderHelpAndVersionSelectTheCommandLine) {
+  EXPECT_EQ(SelectsCommandLine(Views(GetParam().Words)), GetParam().Selects);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SelectTest, ::testing::ValuesIn(SelectCases), CaseName());
+
+struct TNumberCase {
+  const char* Name;
+  const char* Text;
+  TNumberFault Fault;
+  double Value;  // when there is no fault
+};
+
+const TNumberCase NumberCases[] = {
+    {"edit_box_text", "4.16333634234434E-17", TNumberFault::None, 4.16333634234434E-17},
+    {"negative", "-2.5", TNumberFault::None, -2.5},
+    {"plus_sign", "+1", TNumberFault::None, 1},
+    {"no_leading_digit", ".5", TNumberFault::None, 0.5},
+    {"no_trailing_digit", "5.", TNumberFault::None, 5},
+    {"tie_to_even", "9007199254740993", TNumberFault::None, 9007199254740992.0},
+    {"above_the_tie", "9007199254740993.0000001", TNumberFault::None, 9007199254740994.0},
+    {"largest", "1.7976931348623157e308", TNumberFault::None, DBL_MAX},
+    {"smallest_subnormal", "4.9e-324", TNumberFault::None, 4.9406564584124654e-324},
+    {"nearer_the_subnormal", "2.5e-324", TNumberFault::None, 4.9406564584124654e-324},
+    {"nearer_zero", "2.4e-324", TNumberFault::None, 0},
+    {"hexadecimal", "0x1p-2", TNumberFault::None, 0.25},
+    {"past_largest", "1.8e308", TNumberFault::NotFinite, 0},
+    {"infinity", "-infinity", TNumberFault::NotFinite, 0},
+    {"not_a_number", "NaN", TNumberFault::NotFinite, 0},
+    {"decimal_comma", "1,5", TNumberFault::NotANumber, 0},
+    {"empty", "", TNumberFault::NotANumber, 0},
+    {"leading_blank", " 1", TNumberFault::NotANumber, 0},
+    {"trailing_blank", "1 ", TNumberFault::NotANumber, 0},
+    {"exponent_alone", "e5", TNumberFault::NotANumber, 0},
+    {"exponent_without_digits", "1e", TNumberFault::NotANumber, 0},
+};
+
+class PlaneNumberTest : public ::testing::TestWithParam<TNumberCase> {};
+
+TEST_P(PlaneNumberTest, ReadsToTheNearestDouble) {
+  const TNumberCase& c = GetParam();
+  const TPlaneNumber number = ReadPlaneNumber(c.Text);
+  EXPECT_EQ(number.Fault, c.Fault);
+  if (c.Fault == TNumberFault::None) {
+    EXPECT_EQ(number.Value, c.Value);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlaneNumberTest, ::testing::ValuesIn(NumberCases), CaseName());
+
+TEST(PlaneNumber, NegativeZeroKeepsItsSign) {
+  const TPlaneNumber number = ReadPlaneNumber("-0");
+  EXPECT_EQ(number.Fault, TNumberFault::None);
+  EXPECT_TRUE(std::signbit(number.Value));
+}
+
+}  // namespace

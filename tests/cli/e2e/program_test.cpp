@@ -1,0 +1,369 @@
+// The built program's command line, run as a user runs it from a shell with no display: the
+// pictures it writes against pictures computed straight from the core, its usage errors, its
+// file errors, its progress bar, and its end on Ctrl+C. Each test works in a fresh folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/usage.h"
+#include "core/escape.h"
+#include "core/float_env.h"
+#include "core/region.h"
+#include "tests/cli/e2e/run_program.h"
+#include "tests/cli/usage_cases.h"
+#include "tests/support/test_names.h"
+#include "toolkit/bmp.h"
+#include "toolkit/graphics.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Program = OSTRILO_PROGRAM;
+
+class ProgramTest {
+ protected:
+  void MakeFolder() {
+    SetFloatEnvironment();  // the program computes in this environment, and so must the oracle
+    char pattern[] = "/tmp/ostrilo-cli-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Folder_ = pattern;
+  }
+  void RemoveFolder() { fs::remove_all(Folder_); }
+
+  TRunResult RunInFolder(const std::vector<std::string>& Arguments,
+                         bool ErrorIsTerminal = false) const {
+    return RunProgram(Program, Arguments, {Folder_.string(), ErrorIsTerminal});
+  }
+
+  std::set<std::string> Names() const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Folder_))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  std::string Contents(const std::string& Name) const {
+    std::ifstream file(Folder_ / Name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  }
+
+  void Put(const std::string& Name, const std::string& Text) const {
+    std::ofstream(Folder_ / Name, std::ios::binary) << Text;
+  }
+
+  fs::path Folder_;
+};
+
+class ProgramFixture : public ::testing::Test, protected ProgramTest {
+ protected:
+  void SetUp() override { MakeFolder(); }
+  void TearDown() override { RemoveFolder(); }
+};
+
+template <class T>
+class ProgramTableTest : public ::testing::TestWithParam<T>, protected ProgramTest {
+ protected:
+  void SetUp() override { MakeFolder(); }
+  void TearDown() override { RemoveFolder(); }
+};
+
+// PixelColour over the mapping for Pixels, one pixel at a time: no render engine involved.
+TBitmap CorePicture(const TRegion& Region, std::int32_t Limit, std::int32_t Pixels) {
+  TBitmap picture(Pixels, Pixels, clBlack);
+  for (std::int32_t c = 0; c < Pixels; ++c) {
+    const double x = PlaneX(Region, c, Pixels);
+    for (std::int32_t r = 0; r < Pixels; ++r)
+      picture.SetPixel(c, r, PixelColour(x, PlaneY(Region, r, Pixels), Limit));
+  }
+  return picture;
+}
+
+struct TPictureCase {
+  const char* Name;
+  std::vector<std::string> Arguments;  // all but --output
+  const char* Output;
+  TRegion Region;  // what the numbers' texts read as
+  std::int32_t Limit;
+  std::int32_t Pixels;
+  bool Replaces;  // a file of that name is there before
+};
+
+const TPictureCase PictureCases[] = {
+    {"window_default_bmp",
+     {"--render", "-2.5", "-2", "4"},
+     "p.bmp",
+     DefaultRegion,
+     1000,
+     400,
+     false},
+    {"window_seahorse_bmp_one_thread",
+     {"--render", "-0.748", "0.095", "0.006", "--limit", "500", "--threads", "1"},
+     "p.bmp",
+     {-0.748, 0.095, 0.006},
+     500,
+     400,
+     true},
+    {"window_edit_box_number_png",
+     {"--limit", "$12C", "--render", "4.16333634234434E-17", "-0.5", "1", "--quiet"},
+     "p.PNG",
+     {4.16333634234434E-17, -0.5, 1},
+     300,
+     400,
+     false},
+    {"n257_bmp",
+     {"--render", "-2.5", "-2", "4", "--size", "257", "--limit", "200"},
+     "p.bmp",
+     DefaultRegion,
+     200,
+     257,
+     false},
+    {"n257_png",
+     {"--render", "-2.5", "-2", "4", "--size=257", "--limit=0xC8"},
+     "p.png",
+     DefaultRegion,
+     200,
+     257,
+     false},
+    {"n1000_bmp",
+     {"--render", "-2.5", "-2", "4", "--size", "1000", "--limit", "200"},
+     "p.bmp",
+     DefaultRegion,
+     200,
+     1000,
+     false},
+    {"n1000_png_three_threads",
+     {"--render", "-0.75", "0.05", "0.1", "--size", "1000", "--limit", "200", "--threads", "3"},
+     "p.png",
+     {-0.75, 0.05, 0.1},
+     200,
+     1000,
+     true},
+    {"one_pixel_png",
+     {"--render", "-2.5", "-2", "4", "--size", "1", "--limit", "200"},
+     "p.png",
+     DefaultRegion,
+     200,
+     1,
+     false},
+};
+
+using PictureTest = ProgramTableTest<TPictureCase>;
+
+// A BMP file is byte for byte EncodeBmp over the core's picture, which the window's tests prove
+// equal to the window's bitmap at 400 pixels; a PNG file holds the same colours.
+TEST_P(PictureTest, FileHoldsTheCoresPicture) {
+  const TPictureCase& c = GetParam();
+  if (c.Replaces) Put(c.Output, "an older picture");
+  std::vector<std::string> arguments = c.Arguments;
+  arguments.insert(arguments.end(), {"--output", c.Output});
+  const TRunResult run = RunInFolder(arguments);
+  ASSERT_TRUE(run.Exited) << "signal " << run.Signal;
+  ASSERT_EQ(run.ExitCode, ExitSuccess) << run.Err;
+  EXPECT_EQ(run.Out, "");
+  EXPECT_EQ(run.Err, "");  // no progress bar: standard error is no terminal
+  EXPECT_EQ(Names(), std::set<std::string>{c.Output});
+
+  const TBitmap expected = CorePicture(c.Region, c.Limit, c.Pixels);
+  const std::string file = Contents(c.Output);
+  if (fs::path(c.Output).extension() == ".bmp") {
+    const std::vector<std::uint8_t> bmp = EncodeBmp(expected);
+    EXPECT_TRUE(file.size() == bmp.size() &&
+                std::equal(bmp.begin(), bmp.end(), file.begin(),
+                           [](std::uint8_t a, char b) { return a == std::uint8_t(b); }))
+        << "the file differs from EncodeBmp over the core's picture";
+    return;
+  }
+  QImage image;
+  ASSERT_TRUE(
+      image.loadFromData(reinterpret_cast<const uchar*>(file.data()), int(file.size()), "PNG"));
+  ASSERT_EQ(image.width(), c.Pixels);
+  ASSERT_EQ(image.height(), c.Pixels);
+  int differing = 0;
+  for (int y = 0; y < c.Pixels; ++y) {
+    for (int x = 0; x < c.Pixels; ++x) {
+      const TColor colour = expected.Pixel(x, y);
+      if (image.pixel(x, y) != qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF))
+        ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PictureTest, ::testing::ValuesIn(PictureCases), CaseName());
+
+using UsageTest = ProgramTableTest<TUsageCase>;
+
+TEST_P(UsageTest, ExitsWithTheMessageAndTheUsageLine) {
+  const TRunResult run = RunInFolder(GetParam().Words);
+  ASSERT_TRUE(run.Exited) << "signal " << run.Signal;
+  EXPECT_EQ(run.ExitCode, ExitUsage);
+  EXPECT_EQ(run.Err, std::string("ostrilo: ") + GetParam().Message + "\n" + UsageLine() + "\n");
+  EXPECT_EQ(run.Out, "");
+  EXPECT_TRUE(Names().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UsageTest, ::testing::ValuesIn(UsageCases()), CaseName());
+
+TEST_F(ProgramFixture, UsageLineNamesEveryOption) {
+  EXPECT_EQ(UsageLine(),
+            "usage: ostrilo --render X Y SIDE --output FILE [--limit N] [--size PIXELS] "
+            "[--threads N] [--quiet]");
+}
+
+enum class TInfo { Help, Version, UnknownQtOption };
+
+struct TInfoCase {
+  const char* Name;
+  std::vector<std::string> Words;
+  TInfo Expected;
+};
+
+const TInfoCase InfoCases[] = {
+    {"help", {"--help"}, TInfo::Help},
+    {"short_help", {"-h"}, TInfo::Help},
+    {"version", {"--version"}, TInfo::Version},
+    // Qt's options belong to the window: beside --help they are unknown.
+    {"help_after_a_qt_option", {"-platform", "offscreen", "--help"}, TInfo::UnknownQtOption},
+};
+
+using InfoTest = ProgramTableTest<TInfoCase>;
+
+TEST_P(InfoTest, PrintsOnStandardOutput) {
+  const TRunResult run = RunInFolder(GetParam().Words);
+  ASSERT_TRUE(run.Exited) << "signal " << run.Signal;
+  switch (GetParam().Expected) {
+    case TInfo::Help:
+      EXPECT_EQ(run.ExitCode, ExitSuccess);
+      EXPECT_EQ(run.Out.rfind(UsageLine() + "\n", 0), 0u) << run.Out;
+      for (const char* option : {"--render X Y SIDE", "--output FILE", "--limit N", "--size PIXELS",
+                                 "--threads N", "--quiet", "--help", "--version"}) {
+        EXPECT_NE(run.Out.find(option), std::string::npos) << option;
+      }
+      EXPECT_EQ(run.Err, "");
+      break;
+    case TInfo::Version:
+      // The version is the project's, set once at the top of the build.
+      EXPECT_EQ(run.ExitCode, ExitSuccess);
+      EXPECT_EQ(run.Out, std::string("ostrilo ") + OSTRILO_PROJECT_VERSION + "\n");
+      EXPECT_EQ(run.Err, "");
+      break;
+    case TInfo::UnknownQtOption:
+      EXPECT_EQ(run.ExitCode, ExitUsage);
+      EXPECT_EQ(run.Out, "");
+      EXPECT_EQ(run.Err, "ostrilo: unknown option '-platform'\n" + UsageLine() + "\n");
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InfoTest, ::testing::ValuesIn(InfoCases), CaseName());
+
+const std::vector<std::string> QuickPicture = {"--render", "-2.5", "-2", "4", "--limit", "100"};
+
+TEST_F(ProgramFixture, MissingFolderIsReportedWithTheSystemsReason) {
+  std::vector<std::string> arguments = QuickPicture;
+  arguments.insert(arguments.end(), {"--output", "missing/p.bmp"});
+  const TRunResult run = RunInFolder(arguments);
+  ASSERT_TRUE(run.Exited);
+  EXPECT_EQ(run.ExitCode, ExitFailure);
+  EXPECT_EQ(run.Err, "ostrilo: cannot write 'missing/p.bmp': No such file or directory\n");
+  EXPECT_TRUE(Names().empty());
+}
+
+// A picture whose name leads to /dev/full: every write fails, and nothing is left behind.
+TEST_F(ProgramFixture, FullDeviceIsReportedAndLeavesNothing) {
+  fs::create_symlink("/dev/full", Folder_ / "full.png");
+  std::vector<std::string> arguments = QuickPicture;
+  arguments.insert(arguments.end(), {"--output", "full.png"});
+  const TRunResult run = RunInFolder(arguments);
+  ASSERT_TRUE(run.Exited);
+  EXPECT_EQ(run.ExitCode, ExitFailure);
+  EXPECT_EQ(run.Err, "ostrilo: cannot write 'full.png': No space left on device\n");
+  EXPECT_EQ(Names(), std::set<std::string>{"full.png"});
+  EXPECT_EQ(fs::read_symlink(Folder_ / "full.png"), "/dev/full");
+}
+
+struct TProgressCase {
+  const char* Name;
+  bool Terminal;
+  bool Quiet;
+  bool Shown;
+};
+
+const TProgressCase ProgressCases[] = {
+    {"terminal", true, false, true},
+    {"terminal_quiet", true, true, false},
+    {"pipe", false, false, false},
+};
+
+using ProgressTest = ProgramTableTest<TProgressCase>;
+
+TEST_P(ProgressTest, BarOnlyOnATerminal) {
+  std::vector<std::string> arguments = QuickPicture;
+  arguments.insert(arguments.end(), {"--output", "p.png"});
+  if (GetParam().Quiet) arguments.push_back("--quiet");
+  const TRunResult run = RunInFolder(arguments, GetParam().Terminal);
+  ASSERT_TRUE(run.Exited);
+  EXPECT_EQ(run.ExitCode, ExitSuccess) << run.Err;
+  EXPECT_EQ(Names(), std::set<std::string>{"p.png"});
+  if (!GetParam().Shown) {
+    EXPECT_EQ(run.Err, "");
+    return;
+  }
+  // Redrawn in place: each line starts with a carriage return; the last counts everything.
+  EXPECT_EQ(run.Err.rfind("\r[", 0), 0u) << run.Err;
+  EXPECT_NE(run.Err.find("100%  400/400 columns"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("100%  400/400 rows written"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find(" elapsed, 0:00 left"), std::string::npos) << run.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgressTest, ::testing::ValuesIn(ProgressCases), CaseName());
+
+struct TStopCase {
+  const char* Name;
+  int Signal;
+  int ExitCode;
+};
+
+const TStopCase StopCases[] = {
+    {"ctrl_c", SIGINT, 130},
+    {"terminate", SIGTERM, 143},
+    {"hang_up", SIGHUP, 129},
+};
+
+using StopTest = ProgramTableTest<TStopCase>;
+
+// A render that would take hours, stopped once its temporary file shows that it has begun: the
+// program ends with the signal's exit code, its temporary file gone and the older picture kept.
+TEST_P(StopTest, LeavesTheOlderPictureAndNoTemporaryFile) {
+  Put("p.bmp", "the older picture");
+  TProgramRun run(Program,
+                  {"--render", "-0.748", "0.095", "0.006", "--limit", "2147483647", "--size",
+                   "1000", "--output", "p.bmp"},
+                  {Folder_.string(), false});
+  ASSERT_TRUE(WaitFor([&] { return Names().size() == 2; })) << "no temporary file appeared";
+  std::string temporary;
+  for (const std::string& name : Names()) {
+    if (name != "p.bmp") temporary = name;
+  }
+  EXPECT_EQ(temporary.rfind(".p.bmp.", 0), 0u) << temporary;
+  run.SendSignal(GetParam().Signal);
+  const TRunResult result = run.Finish();
+  ASSERT_TRUE(result.Exited) << "ended by signal " << result.Signal;
+  EXPECT_EQ(result.ExitCode, GetParam().ExitCode);
+  EXPECT_EQ(result.Err, "");
+  EXPECT_EQ(Names(), std::set<std::string>{"p.bmp"});
+  EXPECT_EQ(Contents("p.bmp"), "the older picture");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StopTest, ::testing::ValuesIn(StopCases), CaseName());
+
+}  // namespace

@@ -1,0 +1,142 @@
+// The render engine at picture sizes other than the window's, writing into the caller's memory:
+// every size gives PixelColour over the mapping for that size, and one engine moves between
+// sizes and between its own memory and the caller's.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/escape.h"
+#include "core/float_env.h"
+#include "core/region.h"
+#include "core/render_engine.h"
+#include "tests/support/test_names.h"
+
+namespace {
+
+constexpr TRegion BoundaryRich{-0.748, 0.095, 0.006};
+constexpr TColourValue Untouched = 0xDEADBEEF;
+
+// The definition: PixelColour over the mapping for Pixels, column-major.
+std::vector<TColourValue> Oracle(const TRegion& Region, std::int32_t Limit, std::int32_t Pixels) {
+  std::vector<TColourValue> picture(std::size_t(Pixels) * std::size_t(Pixels));
+  for (std::int32_t c = 0; c < Pixels; ++c) {
+    const double x = PlaneX(Region, c, Pixels);
+    for (std::int32_t r = 0; r < Pixels; ++r) {
+      picture[std::size_t(c) * std::size_t(Pixels) + std::size_t(r)] =
+          PixelColour(x, PlaneY(Region, r, Pixels), Limit);
+    }
+  }
+  return picture;
+}
+
+// The number of differing colours, and the first of them in the message.
+void ExpectSame(const std::vector<TColourValue>& Expected, const std::vector<TColourValue>& Actual,
+                std::int32_t Pixels, const std::string& What) {
+  ASSERT_EQ(Expected.size(), Actual.size()) << What;
+  std::size_t differing = 0;
+  std::string first;
+  for (std::size_t i = 0; i < Expected.size(); ++i) {
+    if (Expected[i] == Actual[i]) continue;
+    if (differing++ == 0) {
+      first = "column " + std::to_string(i / std::size_t(Pixels)) + ", row " +
+              std::to_string(i % std::size_t(Pixels));
+    }
+  }
+  EXPECT_EQ(differing, 0u) << What << ": first difference at " << first;
+}
+
+// Reads every column through the engine, as the command line does, into a copy.
+std::vector<TColourValue> ReadAll(TRenderEngine& Engine, std::int32_t Pixels) {
+  std::vector<TColourValue> picture(std::size_t(Pixels) * std::size_t(Pixels));
+  for (std::int32_t c = 0; c < Pixels; ++c) {
+    const TColourValue* column = Engine.Column(c);
+    std::copy(column, column + Pixels, picture.begin() + std::ptrdiff_t(c) * Pixels);
+  }
+  return picture;
+}
+
+struct TSizeCase {
+  const char* Name;
+  TRegion Region;
+  std::int32_t Limit;
+  std::int32_t Pixels;
+  unsigned Threads;
+};
+
+class RenderSizesTest : public ::testing::TestWithParam<TSizeCase> {
+ protected:
+  void SetUp() override { SetFloatEnvironment(); }
+};
+
+class RenderEngineSizes : public ::testing::Test {
+ protected:
+  void SetUp() override { SetFloatEnvironment(); }
+};
+
+const TSizeCase SizeCases[] = {
+    {"one_pixel", DefaultRegion, 200, 1, 2},
+    {"two_pixels", DefaultRegion, 200, 2, 3},
+    {"n17_more_threads_than_columns", BoundaryRich, 300, 17, 5},
+    {"n257", DefaultRegion, 200, 257, 2},
+    {"n400_caller_memory", BoundaryRich, 400, 400, 2},
+    {"n1000", DefaultRegion, 200, 1000, 2},
+    {"n1000_one_thread", BoundaryRich, 150, 1000, 1},
+};
+
+TEST_P(RenderSizesTest, PictureEqualsPixelColourOverTheSizedMapping) {
+  const TSizeCase& c = GetParam();
+  const std::vector<TColourValue> expected = Oracle(c.Region, c.Limit, c.Pixels);
+  std::vector<TColourValue> out(expected.size(), Untouched);
+  TRenderEngine engine(c.Threads);
+  engine.Start(c.Region, c.Limit, c.Pixels, out.data());
+  EXPECT_EQ(engine.Pixels(), c.Pixels);
+  const std::vector<TColourValue> read = ReadAll(engine, c.Pixels);
+  ExpectSame(expected, read, c.Pixels, "read through Column");
+  // The colours are the caller's memory itself, not a copy of it.
+  ExpectSame(expected, out, c.Pixels, "caller's memory");
+  EXPECT_EQ(engine.Column(0), out.data());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RenderSizesTest, ::testing::ValuesIn(SizeCases), CaseName());
+
+TEST_F(RenderEngineSizes, WindowPictureUnchangedBetweenOtherSizes) {
+  const std::vector<TColourValue> window = RenderPicture(DefaultRegion, 300, 2);
+  const std::vector<TColourValue> large = Oracle(BoundaryRich, 200, 600);
+  const std::vector<TColourValue> small = Oracle(DefaultRegion, 250, 7);
+  TRenderEngine engine(2);
+  std::vector<TColourValue> out(large.size(), Untouched);
+
+  engine.Start(DefaultRegion, 300);
+  ExpectSame(window, ReadAll(engine, PictureSize), PictureSize, "window first");
+  engine.Start(BoundaryRich, 200, 600, out.data());
+  ExpectSame(large, ReadAll(engine, 600), 600, "larger after the window's");
+  engine.Start(DefaultRegion, 250, 7, out.data());
+  ExpectSame(small, ReadAll(engine, 7), 7, "smaller after a larger");
+  engine.Start(DefaultRegion, 300);
+  EXPECT_EQ(engine.Pixels(), PictureSize);
+  ExpectSame(window, ReadAll(engine, PictureSize), PictureSize, "window after other sizes");
+  // The window's picture went to the engine's own memory, not to the caller's of before.
+  EXPECT_NE(engine.Column(0), out.data());
+}
+
+// A large picture at the largest limit, cancelled: the workers leave it, and a column not
+// finished is computed on the calling thread on demand, at the picture's own size.
+TEST_F(RenderEngineSizes, CancelledLargePictureCompletesOnDemand) {
+  constexpr std::int32_t Pixels = 1000;
+  std::vector<TColourValue> out(std::size_t(Pixels) * Pixels, Untouched);
+  TRenderEngine engine(2);
+  engine.Start(BoundaryRich, INT32_MAX, Pixels, out.data());
+  engine.Cancel();
+  engine.Start(DefaultRegion, 100, Pixels, out.data());
+  EXPECT_TRUE(engine.WaitForColumn(0, std::chrono::minutes(2)));
+  engine.Cancel();
+  ExpectSame(Oracle(DefaultRegion, 100, Pixels), ReadAll(engine, Pixels), Pixels,
+             "columns read after Cancel");
+}
+
+}  // namespace
