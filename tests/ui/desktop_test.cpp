@@ -1,13 +1,13 @@
 // What a user meets on a real desktop: where the keyboard focus is after a render, input made
 // during a render and replayed after it in order, the band painted as the pointer drags it, and
 // the About box as a modal dialog of the main window.
-#include <unistd.h>
-
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/main_form_fixture.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/test_names.h"
 
 namespace fs = std::filesystem;
@@ -22,22 +22,17 @@ constexpr int MostWaits = 300;
 class DesktopTest : public MainFormTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ostrilo-desktop-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Directory_ = pattern;
-    Previous_ = fs::current_path();
-    fs::current_path(Directory_);
+    Directory_.emplace("ostrilo-desktop");
     MainFormTest::SetUp();
     testkit::ActivateForm(MainForm);
   }
   void TearDown() override {
     MainFormTest::TearDown();
-    fs::current_path(Previous_);
-    fs::remove_all(Directory_);
+    Directory_.reset();
   }
   int SavedFiles() const {
     int n = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Directory_)) ++n;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(Directory_->Path())) ++n;
     return n;
   }
   TControl* Focused() const {
@@ -46,8 +41,7 @@ class DesktopTest : public MainFormTest {
                                   f->Reset, f->Zoom, f->Save, f->About, f->Exit});
   }
 
-  fs::path Directory_;
-  fs::path Previous_;
+  std::optional<TScratchDirectory> Directory_;
 };
 
 // How a render is started, and the control that has the focus when it starts.

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "tests/support/main_form_fixture.h"
+#include "tests/support/scratch_directory.h"
 #include "toolkit/sysutils.h"
 
 namespace fs = std::filesystem;
@@ -152,11 +153,7 @@ struct TModel {
 class MonkeyTest : public MainFormTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ostrilo-monkey-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Directory_ = pattern;
-    Previous_ = fs::current_path();
-    fs::current_path(Directory_);
+    Scratch_.emplace("ostrilo-monkey");
     MainFormTest::SetUp();
     testkit::AllowPointerOutsideWindow();
     Log_ = std::make_unique<testkit::TPointerLog>(MainForm->Image1);
@@ -164,8 +161,7 @@ class MonkeyTest : public MainFormTest {
   void TearDown() override {
     Log_.reset();
     MainFormTest::TearDown();
-    fs::current_path(Previous_);
-    fs::remove_all(Directory_);
+    Scratch_.reset();
   }
 
   // One action, its expected boxes and its effect on the model; true when it was a click.
@@ -205,8 +201,7 @@ class MonkeyTest : public MainFormTest {
   std::map<std::string, int> Counts_;
   std::map<std::string, int> Outcomes_;
   double Smallest_ = 4, Largest_ = 4;
-  fs::path Directory_;
-  fs::path Previous_;
+  std::optional<TScratchDirectory> Scratch_;
   // The number of the last save. The program numbers saves per process and tests before this one
   // may have saved, so the first save here may take any number; each later one takes the next.
   int LastSave_ = 0;
@@ -339,7 +334,7 @@ void MonkeyTest::ClickRender(bool FromReset) {
 void MonkeyTest::ClickSave() {
   Activate(MainForm->Save, Model_.Rendered);
   if (!Model_.Rendered) return;  // disabled before the first render
-  const std::vector<fs::path> files{fs::directory_iterator(Directory_), {}};
+  const std::vector<fs::path> files{fs::directory_iterator(Scratch_->Path()), {}};
   if (LastSave_ == 0) {
     int first = 0;
     if (files.size() == 1) std::sscanf(files[0].filename().c_str(), "zelt-%d.bmp", &first);
@@ -642,7 +637,7 @@ void MonkeyTest::CheckInvariants(const std::vector<testkit::TBoxRecord>& Boxes, 
     ASSERT_TRUE(testkit::BitmapOf(MainForm->Image1).Pixels == Model_.Picture)
         << "the picture changed without a render";
   }
-  ASSERT_TRUE(fs::is_empty(Directory_)) << "a file appeared without a save";
+  ASSERT_TRUE(fs::is_empty(Scratch_->Path())) << "a file appeared without a save";
 }
 }  // namespace
 

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "tests/support/main_form_fixture.h"
+#include "tests/support/scratch_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -20,17 +22,12 @@ constexpr std::uintmax_t BmpFileSize = 14 + 40 + 400 * 400 * 3;
 class SaveTest : public MainFormTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ostrilo-save-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Directory_ = pattern;
-    Previous_ = fs::current_path();
-    fs::current_path(Directory_);
+    Scratch_.emplace("ostrilo-save");
     MainFormTest::SetUp();
   }
   void TearDown() override {
     MainFormTest::TearDown();
-    fs::current_path(Previous_);
-    fs::remove_all(Directory_);
+    Scratch_.reset();
   }
 
   // Clicks Save and returns the one box it showed.
@@ -71,8 +68,7 @@ class SaveTest : public MainFormTest {
     return std::uint16_t(bytes[0] | (bytes[1] << 8));
   }
 
-  fs::path Directory_;
-  fs::path Previous_;
+  std::optional<TScratchDirectory> Scratch_;
 };
 }  // namespace
 

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "tests/cli/e2e/run_program.h"
 #include "tests/support/main_form_fixture.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/test_names.h"
 
 namespace fs = std::filesystem;
@@ -46,21 +48,15 @@ std::string Contents(const std::string& Name) {
 class WindowSaveTest : public MainFormTest, public ::testing::WithParamInterface<TWindowCase> {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ostrilo-window-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Folder_ = pattern;
-    Previous_ = fs::current_path();
-    fs::current_path(Folder_);
+    Scratch_.emplace("ostrilo-window-cli");
     MainFormTest::SetUp();
   }
   void TearDown() override {
     MainFormTest::TearDown();
-    fs::current_path(Previous_);
-    fs::remove_all(Folder_);
+    Scratch_.reset();
   }
 
-  fs::path Folder_;
-  fs::path Previous_;
+  std::optional<TScratchDirectory> Scratch_;
 };
 
 TEST_P(WindowSaveTest, SavedFileIsTheCommandLinesFile) {
@@ -85,7 +81,7 @@ TEST_P(WindowSaveTest, SavedFileIsTheCommandLinesFile) {
   const TRunResult run =
       RunProgram(OSTRILO_PROGRAM,
                  {"--render", c.X, c.Y, c.Side, "--limit", c.Limit, "--output", "command-line.bmp"},
-                 {Folder_.string(), false});
+                 {Scratch_->Path().string(), false});
   ASSERT_TRUE(run.Exited) << "signal " << run.Signal;
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   const std::string window = Contents(saved);
