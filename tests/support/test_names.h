@@ -11,7 +11,7 @@ namespace test_names {
 // A parameter type that carries its own case name.
 template <class T>
 concept TNamedCase = requires(const T& Case) {
-  { std::string(Case.Name) };
+  {std::string(Case.Name)};
 };
 }  // namespace test_names
 
