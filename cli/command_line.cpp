@@ -35,19 +35,19 @@ bool Render(const TRenderRequest& Request, TColourValue* Colours, const TStopSig
   TRenderEngine engine(Request.Threads);
   engine.Start(Request.Region, Request.Limit, Request.Pixels, Colours);
   TProgressBar progress(!Request.Quiet, "columns", Request.Pixels);
-  for (int column = 0; column < Request.Pixels; ++column) {
-    while (!engine.WaitForColumn(column, PollInterval)) {
-      if (Signals.Caught() != 0) {
-        engine.Cancel();
-        progress.Finish(column);
-        return false;
-      }
-      progress.Update(column);
+  // The signals are looked at after every wait, whether it ended with a column or not: columns
+  // that keep finishing within the interval must not put off a stop.
+  for (int column = 0; column < Request.Pixels;) {
+    if (engine.WaitForColumn(column, PollInterval)) ++column;
+    if (Signals.Caught() != 0) {
+      engine.Cancel();
+      progress.Finish(column);
+      return false;
     }
-    progress.Update(column + 1);
+    progress.Update(column);
   }
   progress.Finish(Request.Pixels);
-  return Signals.Caught() == 0;
+  return true;
 }
 
 int RenderToFile(const TRenderRequest& Request) {

@@ -13,35 +13,30 @@ std::string UsageLine() {
 
 std::string HelpText() {
   const std::string pixels = std::to_string(DefaultPixels);
-  return UsageLine() + "\n" +
-         "\n"
-         "Renders a square of the Mandelbrot set into a picture file, without a window.\n"
-         "Started without these options, " +
-         ProgramName +
-         " opens its window.\n"
-         "\n"
-         "  --render X Y SIDE  the square: lower-left corner X + Yi and side SIDE, as the\n"
-         "                     window's boxes show them, e.g. --render -2.5 -2 4\n"
-         "  --output FILE      the picture file: FILE ends in .bmp (24-bit BMP) or .png\n"
-         "  --limit N          the iteration limit, decimal or hexadecimal ($3E8, 0x3E8);\n"
-         "                     default " +
-         std::to_string(DefaultLimit) +
-         "\n"
-         "  --size PIXELS      the picture's side in pixels, 1 to " +
-         std::to_string(MaxPixels) + "; default " + pixels + ", the window's\n" +
-         "  --threads N        worker threads, 1 to " + std::to_string(MaxThreads) +
-         "; default one per processor thread\n"
-         "  --quiet            no progress bar (it is drawn only on a terminal)\n"
-         "  -h, --help         this help\n"
-         "  --version          the version\n"
-         "\n"
-         "At " +
-         pixels +
-         " pixels the picture is the window's, and a BMP file the one its Save writes.\n"
-         "The file is replaced only by a finished picture.\n"
-         "\n"
-         "Exit status: 0 written, 1 the file could not be written, 2 bad usage,\n"
-         "130 stopped by Ctrl+C.\n";
+  std::string text = UsageLine() + "\n\n";
+  text += "Renders a square of the Mandelbrot set into a picture file, without a window.\n";
+  text += std::string("Started without these options, ") + ProgramName + " opens its window.\n\n";
+  text +=
+      "  --render X Y SIDE  the square: lower-left corner X + Yi and side SIDE, as the\n"
+      "                     window's boxes show them, e.g. --render -2.5 -2 4\n"
+      "  --output FILE      the picture file: FILE ends in .bmp (24-bit BMP) or .png\n"
+      "  --limit N          the iteration limit, decimal or hexadecimal ($3E8, 0x3E8);\n"
+      "                     default " +
+      std::to_string(DefaultLimit) + "\n";
+  text += "  --size PIXELS      the picture's side in pixels, 1 to " + std::to_string(MaxPixels) +
+          ";\n                     default " + pixels + ", the window's\n";
+  text += "  --threads N        worker threads, 1 to " + std::to_string(MaxThreads) +
+          "; default one per\n                     processor thread\n";
+  text +=
+      "  --quiet            no progress bar (it is drawn only on a terminal)\n"
+      "  -h, --help         this help\n"
+      "  --version          the version\n\n";
+  text += "At " + pixels +
+          " pixels the picture is the window's, and a BMP file the one that\n"
+          "its Save writes. The file is replaced only by a finished picture.\n\n"
+          "Exit status: 0 written, 1 the file could not be written, 2 bad usage,\n"
+          "130 stopped by Ctrl+C (128 and the number of any other signal that stops it).\n";
+  return text;
 }
 
 std::string VersionText() {

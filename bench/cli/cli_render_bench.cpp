@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -48,6 +49,14 @@ struct TRun {
   double CpuSeconds = 0;
   double PeakMiB = 0;
 };
+
+// Processor time of this thread: other work on the machine stretches the wall-clock times but
+// not this, which tells how much the load distorted a run.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 pid_t Spawn(const std::vector<std::string>& Arguments) {
   std::vector<char*> argv = {const_cast<char*>(Program)};
@@ -118,6 +127,7 @@ int main(int argc, char** argv) {
   }
 
   // The straightforward loop over the same mapping, one pixel at a time on this thread.
+  const double cpuStart = ThreadCpuSeconds();
   const auto start = std::chrono::steady_clock::now();
   TBitmap straight(pixels, pixels, clBlack);
   for (std::int32_t c = 0; c < pixels; ++c) {
@@ -126,9 +136,12 @@ int main(int argc, char** argv) {
       straight.SetPixel(c, r, PixelColour(x, PlaneY(DefaultRegion, r, pixels), limit));
   }
   const double straightSeconds = Since(start);
+  const double straightCpuSeconds = ThreadCpuSeconds() - cpuStart;
   const bool same = EncodeBmp(straight) == Contents(folder / "picture.bmp");
-  std::printf("straightforward loop (PixelColour per pixel, one thread): %.2f s\n",
-              straightSeconds);
+  std::printf(
+      "straightforward loop (PixelColour per pixel, one thread): %.2f s, %.2f s of "
+      "processor time\n",
+      straightSeconds, straightCpuSeconds);
   std::printf("the command line is %.1f times as fast; its BMP file %s the loop's picture\n\n",
               straightSeconds / bmp.Seconds, same ? "equals" : "DIFFERS FROM");
 

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <QImage>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -365,5 +366,33 @@ TEST_P(StopTest, LeavesTheOlderPictureAndNoTemporaryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StopTest, ::testing::ValuesIn(StopCases), CaseName());
+
+// Columns that keep finishing one after another must not put off Ctrl+C: the render stops at
+// once, long before its last column, as the last progress line shows. Every point of this
+// square, just right of the main cardioid's cusp, escapes after about 30 passes, so that each
+// column takes well under a millisecond and the whole render seconds on one thread; Ctrl+C is
+// sent as soon as the temporary file shows that the run has begun.
+TEST_F(ProgramFixture, CtrlCIsHeededWhileColumnsKeepFinishing) {
+  constexpr int Pixels = 5000;
+  TProgramRun run(Program,
+                  {"--render", "0.26", "-0.001", "0.002", "--size", std::to_string(Pixels),
+                   "--threads", "1", "--output", "p.png"},
+                  {Folder_.string(), true});
+  ASSERT_TRUE(WaitFor([&] { return Names().size() == 1; })) << "no temporary file appeared";
+  run.SendSignal(SIGINT);
+  const TRunResult result = run.Finish();
+  ASSERT_TRUE(result.Exited) << "ended by signal " << result.Signal;
+  EXPECT_EQ(result.ExitCode, 130);
+  EXPECT_TRUE(Names().empty());
+  const std::size_t last = result.Err.rfind("\r[");
+  ASSERT_NE(last, std::string::npos) << result.Err;
+  int done = -1, total = -1;
+  const std::size_t counts = result.Err.find("%  ", last);
+  ASSERT_NE(counts, std::string::npos) << result.Err;
+  ASSERT_EQ(std::sscanf(result.Err.c_str() + counts, "%%  %d/%d columns", &done, &total), 2)
+      << result.Err.substr(last);
+  EXPECT_EQ(total, Pixels);
+  EXPECT_LT(done, Pixels) << result.Err.substr(last);
+}
 
 }  // namespace
