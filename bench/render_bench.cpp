@@ -1,4 +1,4 @@
-// Measures the render engine against the straightforward per-pixel loop on four views, and the
+// Measures the render engine against the straightforward per-pixel loop on six views, and the
 // column kernel at each interleave width; the engine and the loop themselves live in core/.
 //
 // Set OSTRILO_BENCH_QUICK=1 for a run of a couple of minutes: the straightforward loop is then
@@ -32,6 +32,8 @@ const TView Views[] = {
     {"default/10000", DefaultRegion, 10000},
     {"interior/10000", {-0.9, -0.3, 0.6}, 10000},
     {"boundary/5000", {-0.748, 0.095, 0.006}, 5000},
+    {"minibrot/5000", {-1.77, -0.015, 0.03}, 5000},
+    {"escaping/5000", {-0.7454, 0.113, 0.0006}, 5000},
 };
 
 bool QuickMode() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/cycle_detector.h"
+#include "core/cycle_trap.h"
 #include "core/escape_step.h"
 #include "core/extended.h"
 #include "core/interior_trap.h"
@@ -31,6 +32,13 @@ struct TLane {
   int Row;             // -1 once the lane has no pixel
   TTrapState TrapState;
   TInteriorTrap Trap;
+  // A return must come closer than this to be worth a proof; each failed proof lowers it, so that
+  // an orbit that lingers near a cycle it never settles on is not tried at every look.
+  Extended ProofGap;
+  // The chain of disks that a return pointed to, if any; it is tried again from the pass
+  // ProofAgainAt on, at ever longer intervals while z is not yet close enough to the cycle.
+  TCycleChain Chain;
+  std::int32_t ProofAgainAt;
 };
 
 struct TColumn {
@@ -41,6 +49,7 @@ struct TColumn {
   TColourValue* Out;
   const std::atomic<bool>* Stop;
   bool UseTrap;
+  bool UseCycleTrap;
   int NextRow = 0;
   int Phase = 0;  // passes since the last look
   int Active = 0;
@@ -55,18 +64,61 @@ void Load(TColumn& Column, TLane& Lane) {
   Lane.Ci = Column.Ys[Lane.Row];
   Lane.Count = 0;
   Lane.TrapState = Column.UseTrap ? TTrapState::Pending : TTrapState::Absent;
+  Lane.ProofGap = TDetector::NearGap;
+  Lane.Chain.Period = 0;
+}
+
+// How much closer than the last failed try a return must come before the proof is tried again.
+constexpr double ProofGapShrink = 0.125;
+
+// A failed proof with a known period is tried again after a quarter of the passes run so far: an
+// orbit that converges slowly is tried a few dozen times up to any limit, and the cost of the
+// tries stays a small share of its passes.
+constexpr std::int32_t ProofRetryDivisor = 4;
+
+// True when the lane's orbit is proven trapped in a chain of disks around a cycle: first at a
+// return that the cycle detector noticed, then with the chain it pointed to, now and then. A
+// failed proof says nothing about the point; the orbit goes on.
+bool ProvenByChain(const TColumn& Column, TLane& Lane, const Extended& Zr, const Extended& Zi,
+                   TLookResult Look, const TNearReturn<Extended>& Return) {
+  if (!Column.UseCycleTrap) return false;
+  if (Lane.Chain.Period == 0) {
+    if (Look != TLookResult::Near || Return.Lag > MaxCycleTrapLag || !(Return.Gap < Lane.ProofGap))
+      return false;
+    Lane.ProofGap = Return.Gap * Extended(ProofGapShrink);
+    Lane.Chain = FindCycleChain(Column.X, Lane.Ci, Zr, Zi, Lane.Count, Return.Lag,
+                                static_cast<double>(Return.Gap));
+  } else if (Lane.Count < Lane.ProofAgainAt) {
+    return false;
+  }
+  switch (ChainTraps(Column.X, Lane.Ci, Lane.Chain, Zr, Zi, Lane.Count)) {
+    case TTrapVerdict::Proven:
+      return true;
+    case TTrapVerdict::Never:
+      Lane.Chain.Period = 0;
+      return false;
+    case TTrapVerdict::NotYet:
+      Lane.ProofAgainAt = Lane.Count + Lane.Count / ProofRetryDivisor;
+      return false;
+  }
+  return false;
 }
 
 // True when the lane's point can be shown never to escape, z being its latest state (computed,
 // not yet tested). A state equal, as values, to one seen earlier repeats the whole orbit from
-// there; that state and every one after it were tested without firing, so none ever will.
+// there; that state and every one after it were tested without firing, so none ever will. A
+// state inside a proven trap disk, or one whose return closes a proven chain of disks, stays
+// inside them for good.
 bool Settled(const TColumn& Column, TLane& Lane, const Extended& Zr, const Extended& Zi) {
-  if (Lane.Cycle.Repeats(Zr, Zi, Lane.Count)) return true;
+  TNearReturn<Extended> nearReturn;
+  const TLookResult look = Lane.Cycle.Look(Zr, Zi, Lane.Count, nearReturn);
+  if (look == TLookResult::Repeat) return true;
   if (Lane.TrapState == TTrapState::Pending && Lane.Count >= TrapDelay) {
     Lane.Trap = FindInteriorTrap(Column.X, Lane.Ci);
     Lane.TrapState = Lane.Trap.Disks > 0 ? TTrapState::Present : TTrapState::Absent;
   }
-  return Lane.TrapState == TTrapState::Present && Lane.Trap.Holds(Zr, Zi);
+  if (Lane.TrapState == TTrapState::Present && Lane.Trap.Holds(Zr, Zi)) return true;
+  return ProvenByChain(Column, Lane, Zr, Zi, look, nearReturn);
 }
 
 // The orbits of N lanes as the passes use them. The x87 unit has eight registers, and three lanes
@@ -201,7 +253,7 @@ bool ColourColumn(double X, const double* Ys, int Rows, std::int32_t IterLimit, 
     std::fill(Out, Out + std::max(Rows, 0), TColourValue{0});
     return true;
   }
-  TColumn column{X, Ys, Rows, IterLimit, Out, Stop, Options.InteriorTrap};
+  TColumn column{X, Ys, Rows, IterLimit, Out, Stop, Options.InteriorTrap, Options.CycleTrap};
   const int lanes = std::min(std::clamp(Options.Lanes, 1, MaxLanes), std::max(Rows, 0));
   for (int i = 0; i < lanes; ++i) Load(column, column.Lanes[i]);
   column.Active = lanes;

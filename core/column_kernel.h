@@ -12,6 +12,9 @@ struct TKernelOptions {
   int Lanes = 3;
   // Whether a point may be settled by a proven disk around its attracting fixed point or 2-cycle.
   bool InteriorTrap = true;
+  // Whether a point may be settled by a proof that its orbit, having come back close to an earlier
+  // state, is caught in a chain of disks around a cycle of any period.
+  bool CycleTrap = true;
 };
 
 inline constexpr int MaxLanes = 4;

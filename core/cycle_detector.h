@@ -1,10 +1,20 @@
 // Brent's cycle detection over the states of one orbit, looked at every Interval passes: it tells
-// when a state repeats a saved one; computing the states, and what a repeat means, is left to the
-// caller.
+// when a state repeats a saved one, or comes back close to it; computing the states, and what a
+// repeat or a return means, is left to the caller.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+
+// A state that came back close to the saved one: Lag passes after it, with both parts within Gap
+// of the saved ones.
+template <class T>
+struct TNearReturn {
+  std::int32_t Lag = 0;
+  T Gap{};
+};
+
+enum class TLookResult { None, Near, Repeat };
 
 template <class T>
 class TCycleDetector {
@@ -18,6 +28,10 @@ class TCycleDetector {
   // in a long orbit, a save still comes every MaxSpan passes.
   static constexpr std::int32_t MaxSpan = std::int32_t{1} << 29;
 
+  // How close both parts must come back to count as a return. Chaotic orbits come that close in
+  // both parts about once in a million looks, so a return is a strong hint of an attracting cycle.
+  static constexpr double NearGap = 0x1p-10;
+
   // Begins an orbit whose state after 0 passes is (Zr, Zi).
   void Start(const T& Zr, const T& Zi) {
     SavedR_ = Zr;
@@ -26,18 +40,36 @@ class TCycleDetector {
     Span_ = Interval;
   }
 
-  // Looks at the state (Zr, Zi) after Count passes; true when it equals, as values, the saved
-  // state, so that the orbit repeats itself from there. Otherwise the state is saved when Span
-  // passes have run since the last save, and the span doubles.
-  bool Repeats(const T& Zr, const T& Zi, std::int32_t Count) {
-    if (Zr == SavedR_ && Zi == SavedI_) return true;
+  // Looks at the state (Zr, Zi) after Count passes. Repeat when it equals, as values, the saved
+  // state, so that the orbit repeats itself from there; Near, with Return filled in, when both
+  // parts lie within NearGap of the saved ones. Unless it repeats, the state is then saved when
+  // Span passes have run since the last save, and the span doubles.
+  TLookResult Look(const T& Zr, const T& Zi, std::int32_t Count, TNearReturn<T>& Return) {
+    TLookResult result = TLookResult::None;
+    const T gap = NearGap;
+    const T dr = Zr - SavedR_;
+    if (dr <= gap && -dr <= gap) {
+      if (Zr == SavedR_ && Zi == SavedI_) return TLookResult::Repeat;
+      const T di = Zi - SavedI_;
+      if (di <= gap && -di <= gap) {
+        result = TLookResult::Near;
+        Return.Lag = Count - SavedAt_;
+        Return.Gap = std::max(std::max(dr, -dr), std::max(di, -di));
+      }
+    }
     if (Count - SavedAt_ >= Span_) {
       SavedR_ = Zr;
       SavedI_ = Zi;
       SavedAt_ = Count;
       Span_ = std::min(2 * Span_, MaxSpan);
     }
-    return false;
+    return result;
+  }
+
+  // Looks at the state (Zr, Zi) after Count passes as Look does; true when it repeats.
+  bool Repeats(const T& Zr, const T& Zi, std::int32_t Count) {
+    TNearReturn<T> ignored;
+    return Look(Zr, Zi, Count, ignored) == TLookResult::Repeat;
   }
 
  private:

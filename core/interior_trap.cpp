@@ -3,24 +3,14 @@
 #include <cmath>
 #include <initializer_list>
 
-// Why a trap is sound.
-//
-// Write u = 2^-64 for the unit roundoff of the double-extended format (rounding to nearest), and
-// f(z) = z^2 + c for the exact map. A pass of the iteration computes, from z = zr + i zi,
-//   a = zr*zr, b = zi*zi, zr' = (a - b) + cr, zi' = ((zr + zr) * zi) + ci,
-// each operation rounded once. Every rounded operation x o y returns (x o y)(1 + t) with |t| <= u
-// (subnormal results aside, see below), and zr + zr is exact. Hence
-//   |zr' - Re f(z)| <= u |z|^2 + u (1 + u)|z|^2 + u ((1 + u)^2 |z|^2 + |cr|) <= u (3.1|z|^2 + |cr|)
-//   |zi' - Im f(z)| <= u |z|^2 + u ((1 + u)|z|^2 + |ci|)                      <= u (2.1|z|^2 +
-//   |ci|)
-// using 2|zr zi| <= |z|^2. So the computed z' lies within E = 8u (M^2 + |cr| + |ci|) of f(z)
-// whenever |z| <= M, with room to spare. Subnormal results can add an absolute error of at most
-// 2^-16446 per operation, far below the 2^-1000 that every bound below adds on top.
+#include "core/pass_rounding.h"
+
+// Why a trap is sound. The rounding of a pass, PassRounding, is bounded in pass_rounding.h.
 //
 // Disk lemma. Let P and Q be points, R and S radii, and z = P + w with |w| <= R. Then
 //   f(z) - Q = (P^2 + c - Q) + 2Pw + w^2,
 // so with delta = P^2 + c - Q the computed z' satisfies
-//   |z' - Q| <= |delta| + 2|P| R + R^2 + E,   M = |P| + R.
+//   |z' - Q| <= |delta| + 2|P| R + R^2 + PassRounding(M),   M = |P| + R.
 // When the right side is at most S, every pass maps the disk D(P, R) into D(Q, S).
 //
 // A trap is one disk with D(P, R) -> D(P, R) (P near the attracting fixed point, whose
@@ -45,11 +35,10 @@
 
 namespace {
 
-constexpr double ExtendedUnit = 0x1p-64;
-constexpr double DoubleUnit = 0x1p-53;
-constexpr double Spare = 1 + 0x1p-30;
-constexpr double ModulusWidening = 1 + 0x1p-40;
-constexpr double UnderflowSlack = 0x1p-1000;
+using pass_rounding::DoubleUnit;
+using pass_rounding::ModulusAbove;
+using pass_rounding::PassRounding;
+using pass_rounding::Spare;
 constexpr double MaxReach = 1.9;
 constexpr double MinRadius = 0x1p-400;
 constexpr double BoundShrink = 1 - 0x1p-20;
@@ -59,11 +48,6 @@ struct TDisk {
   double Im;
   double Radius;
 };
-
-// An upper bound of the modulus.
-double ModulusAbove(double Re, double Im) {
-  return std::sqrt(Re * Re + Im * Im) * ModulusWidening;
-}
 
 // True when every rounded pass from a z in From lands in To and cannot fire the escape test.
 bool MapsInto(const TDisk& From, const TDisk& To, double Cr, double Ci) {
@@ -79,9 +63,8 @@ bool MapsInto(const TDisk& From, const TDisk& To, double Cr, double Ci) {
   const double size = sqRe + sqIm + std::fabs(cross) + std::fabs(Cr) + std::fabs(Ci) +
                       std::fabs(To.Re) + std::fabs(To.Im);
   const double delta = std::fabs(deltaRe) + std::fabs(deltaIm) + 9 * DoubleUnit * size;
-  const double rounding = 8 * ExtendedUnit * (reach * reach + std::fabs(Cr) + std::fabs(Ci));
   const double image =
-      delta + 2 * p * From.Radius + From.Radius * From.Radius + rounding + UnderflowSlack;
+      delta + 2 * p * From.Radius + From.Radius * From.Radius + PassRounding(reach, Cr, Ci);
   return image * Spare <= To.Radius;
 }
 

@@ -1,0 +1,160 @@
+#include "core/cycle_trap.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "core/escape_step.h"
+#include "core/pass_rounding.h"
+
+namespace {
+
+using pass_rounding::MaxEscapeFreeReach;
+using pass_rounding::ModulusAbove;
+using pass_rounding::PassRounding;
+using pass_rounding::Spare;
+
+// Newton steps that refine the centre of the chain; a cycle that attracts is found in two or
+// three from an orbit near it.
+constexpr int CentreSteps = 6;
+
+// The centre's last Newton step is taken as settled below this share of its modulus.
+constexpr double CentreSettled = 0x1p-60;
+
+// The first disk is made at least this much wider than the distance from its centre to z, so
+// that z lies inside it by a margin.
+constexpr double ReachShare = 1.0625;
+
+double ExtendedModulusAbove(const Extended& Re, const Extended& Im) {
+  return ModulusAbove(static_cast<double>(Re), static_cast<double>(Im));
+}
+
+// The radius of the disk that holds every rounded pass from a disk of radius R around a state of
+// modulus at most M, around the next state.
+double NextRadius(double R, double M, double Cr, double Ci) {
+  return (2 * PassRounding(M + R, Cr, Ci) + (2 * M + R) * R) * Spare;
+}
+
+// True when the disks with radii grown from R0 along the states of moduli Moduli[0..Period) stay
+// clear of the escape test, the disk number Phase reaches at least Reach, and the last disk,
+// around a state Gap away from the first, lies inside the first.
+bool ChainCloses(const double* Moduli, int Period, double Gap, double R0, int Phase, double Reach,
+                 double Cr, double Ci) {
+  double r = R0;
+  for (int k = 0; k < Period; ++k) {
+    if (k == Phase && !(Reach <= r)) return false;
+    if (!((Moduli[k] + r) * Spare <= MaxEscapeFreeReach)) return false;
+    r = NextRadius(r, Moduli[k], Cr, Ci);
+  }
+  return (Gap + r) * Spare <= R0;
+}
+
+// The passes after which the orbit from (Zr, Zi) first comes back within Close, in each part, of
+// where it started; Lag when it does not before.
+int FirstReturn(const Extended& Cr, const Extended& Ci, const Extended& Zr, const Extended& Zi,
+                int Lag, const Extended& Close) {
+  const Extended bound = EscapeRadiusSquared;
+  Extended mr = Zr;
+  Extended mi = Zi;
+  for (int k = 1; k < Lag; ++k) {
+    EscapeStep(mr, mi, Cr, Ci, bound);
+    const Extended dr = mr - Zr;
+    const Extended di = mi - Zi;
+    if (dr <= Close && -dr <= Close && di <= Close && -di <= Close) return k;
+  }
+  return Lag;
+}
+
+// Moves (Wr, Wi) to a point of the cycle of the given period near it, by Newton steps on
+// f^Period(w) - w; leaves it where it was when the steps leave the disk of radius 2. Nothing
+// rests on its accuracy: the chain is checked around whatever centre this gives.
+void CycleCentre(const Extended& Cr, const Extended& Ci, int Period, Extended& Wr, Extended& Wi) {
+  Extended wr = Wr;
+  Extended wi = Wi;
+  for (int step = 0; step < CentreSteps; ++step) {
+    // f^Period(w) and its derivative, by the chain rule along the cycle.
+    Extended fr = wr;
+    Extended fi = wi;
+    Extended dr = 1;
+    Extended di = 0;
+    for (int k = 0; k < Period; ++k) {
+      const Extended t = 2 * (fr * dr - fi * di);
+      di = 2 * (fr * di + fi * dr);
+      dr = t;
+      const Extended sq = fr * fr - fi * fi + Cr;
+      fi = 2 * fr * fi + Ci;
+      fr = sq;
+    }
+    const Extended nr = fr - wr;
+    const Extended ni = fi - wi;
+    const Extended er = dr - 1;
+    const Extended ei = di;
+    const Extended den = er * er + ei * ei;
+    if (!(den > 0)) break;
+    const Extended sr = (nr * er + ni * ei) / den;
+    const Extended si = (ni * er - nr * ei) / den;
+    wr -= sr;
+    wi -= si;
+    if (!(wr * wr + wi * wi < 4)) return;
+    if (sr * sr + si * si <= Extended(CentreSettled) * (wr * wr + wi * wi)) break;
+  }
+  Wr = wr;
+  Wi = wi;
+}
+
+}  // namespace
+
+TCycleChain FindCycleChain(double Cr, double Ci, const Extended& Zr, const Extended& Zi,
+                           std::int32_t Count, int Lag, double Gap) {
+  if (Lag < 1 || Lag > MaxCycleTrapLag) return {};
+  const Extended cr = Cr;
+  const Extended ci = Ci;
+  TCycleChain chain;
+  chain.Period = FirstReturn(cr, ci, Zr, Zi, Lag, Extended(2 * Gap));
+  chain.Re = Zr;
+  chain.Im = Zi;
+  chain.Count = Count;
+  CycleCentre(cr, ci, chain.Period, chain.Re, chain.Im);
+  return chain;
+}
+
+TTrapVerdict ChainTraps(double Cr, double Ci, const TCycleChain& Chain, const Extended& Zr,
+                        const Extended& Zi, std::int32_t Count) {
+  const int period = Chain.Period;
+  if (period < 1 || period > MaxCycleTrapLag) return TTrapVerdict::Never;
+  // The disk that should hold z is the one whose centre is as many passes on from the first as z
+  // is from the state the first centre was found near.
+  const int phase = static_cast<int>((Count - Chain.Count) % period);
+  const Extended cr = Cr;
+  const Extended ci = Ci;
+  const Extended bound = EscapeRadiusSquared;
+  double moduli[MaxCycleTrapLag];
+  double stretch = 1;         // the product of the factors 2|m_k|
+  double stretchToPhase = 1;  // the same up to the disk of z
+  double rounding = 0;        // the radius the chain grows from a single point
+  double reach = 0;           // |z - m_phase|
+  Extended mr = Chain.Re;
+  Extended mi = Chain.Im;
+  for (int k = 0; k < period; ++k) {
+    if (k == phase) {
+      reach = ExtendedModulusAbove(Zr - mr, Zi - mi);
+      stretchToPhase = stretch;
+    }
+    const double m = ExtendedModulusAbove(mr, mi);
+    if (!(m <= MaxEscapeFreeReach)) return TTrapVerdict::Never;
+    moduli[k] = m;
+    stretch *= 2 * m;
+    rounding = NextRadius(rounding, m, Cr, Ci);
+    EscapeStep(mr, mi, cr, ci, bound);
+  }
+  if (!(stretch < 1)) return TTrapVerdict::Never;
+  const double gap = ExtendedModulusAbove(mr - Chain.Re, mi - Chain.Im);
+  const double least = (gap + rounding) / (1 - stretch);
+  const double holdingZ = reach * ReachShare / stretchToPhase;
+  // Twice the least radius leaves room for the squares; a little above it, when they need less.
+  // The disk of z is made a little wider than its distance from z.
+  for (const double share : {2.0, 1.125}) {
+    const double r0 = std::max(holdingZ, share * least);
+    if (ChainCloses(moduli, period, gap, r0, phase, reach, Cr, Ci)) return TTrapVerdict::Proven;
+  }
+  return TTrapVerdict::NotYet;
+}
