@@ -79,10 +79,12 @@ constexpr std::int32_t ProofRetryDivisor = 4;
 // True when the lane's orbit is proven trapped in a chain of disks around a cycle: first at a
 // return that the cycle detector noticed, then with the chain it pointed to, now and then. A
 // failed proof says nothing about the point; the orbit goes on.
-bool ProvenByChain(const TColumn& Column, TLane& Lane, const Extended& Zr, const Extended& Zi,
-                   TLookResult Look, const TNearReturn<Extended>& Return) {
+// Kept out of line, so that the common look, which finds nothing, stays short.
+[[gnu::noinline]] bool ProvenByChain(const TColumn& Column, TLane& Lane, const Extended& Zr,
+                                     const Extended& Zi, TLookResult Look) {
   if (!Column.UseCycleTrap) return false;
   if (Lane.Chain.Period == 0) {
+    const TNearReturn<Extended>& Return = Lane.Cycle.LastReturn();
     if (Look != TLookResult::Near || Return.Lag > MaxCycleTrapLag || !(Return.Gap < Lane.ProofGap))
       return false;
     Lane.ProofGap = Return.Gap * Extended(ProofGapShrink);
@@ -110,15 +112,15 @@ bool ProvenByChain(const TColumn& Column, TLane& Lane, const Extended& Zr, const
 // state inside a proven trap disk, or one whose return closes a proven chain of disks, stays
 // inside them for good.
 bool Settled(const TColumn& Column, TLane& Lane, const Extended& Zr, const Extended& Zi) {
-  TNearReturn<Extended> nearReturn;
-  const TLookResult look = Lane.Cycle.Look(Zr, Zi, Lane.Count, nearReturn);
+  const TLookResult look = Lane.Cycle.Look(Zr, Zi, Lane.Count);
   if (look == TLookResult::Repeat) return true;
   if (Lane.TrapState == TTrapState::Pending && Lane.Count >= TrapDelay) {
     Lane.Trap = FindInteriorTrap(Column.X, Lane.Ci);
     Lane.TrapState = Lane.Trap.Disks > 0 ? TTrapState::Present : TTrapState::Absent;
   }
   if (Lane.TrapState == TTrapState::Present && Lane.Trap.Holds(Zr, Zi)) return true;
-  return ProvenByChain(Column, Lane, Zr, Zi, look, nearReturn);
+  if (look == TLookResult::None && Lane.Chain.Period == 0) return false;
+  return ProvenByChain(Column, Lane, Zr, Zi, look);
 }
 
 // The orbits of N lanes as the passes use them. The x87 unit has eight registers, and three lanes

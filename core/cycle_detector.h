@@ -4,7 +4,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 // A state that came back close to the saved one: Lag passes after it, with both parts within Gap
 // of the saved ones.
@@ -15,6 +17,16 @@ struct TNearReturn {
 };
 
 enum class TLookResult { None, Near, Repeat };
+
+// |x|, in one instruction where T is a built-in type.
+template <class T>
+T Magnitude(const T& x) {
+  if constexpr (std::is_floating_point_v<T>) {
+    return std::fabs(x);
+  } else {
+    return x < T(0) ? -x : x;
+  }
+}
 
 template <class T>
 class TCycleDetector {
@@ -41,20 +53,20 @@ class TCycleDetector {
   }
 
   // Looks at the state (Zr, Zi) after Count passes. Repeat when it equals, as values, the saved
-  // state, so that the orbit repeats itself from there; Near, with Return filled in, when both
-  // parts lie within NearGap of the saved ones. Unless it repeats, the state is then saved when
-  // Span passes have run since the last save, and the span doubles.
-  TLookResult Look(const T& Zr, const T& Zi, std::int32_t Count, TNearReturn<T>& Return) {
+  // state, so that the orbit repeats itself from there; Near when both parts lie within NearGap of
+  // the saved ones, LastReturn then telling how far and how long ago. Unless it repeats, the state
+  // is then saved when Span passes have run since the last save, and the span doubles.
+  TLookResult Look(const T& Zr, const T& Zi, std::int32_t Count) {
     TLookResult result = TLookResult::None;
     const T gap = NearGap;
     const T dr = Zr - SavedR_;
-    if (dr <= gap && -dr <= gap) {
+    if (Magnitude(dr) <= gap) {
       if (Zr == SavedR_ && Zi == SavedI_) return TLookResult::Repeat;
       const T di = Zi - SavedI_;
-      if (di <= gap && -di <= gap) {
+      if (Magnitude(di) <= gap) {
         result = TLookResult::Near;
-        Return.Lag = Count - SavedAt_;
-        Return.Gap = std::max(std::max(dr, -dr), std::max(di, -di));
+        Return_.Lag = Count - SavedAt_;
+        Return_.Gap = std::max(Magnitude(dr), Magnitude(di));
       }
     }
     if (Count - SavedAt_ >= Span_) {
@@ -66,10 +78,12 @@ class TCycleDetector {
     return result;
   }
 
+  // The return that the last look reporting Near saw.
+  const TNearReturn<T>& LastReturn() const { return Return_; }
+
   // Looks at the state (Zr, Zi) after Count passes as Look does; true when it repeats.
   bool Repeats(const T& Zr, const T& Zi, std::int32_t Count) {
-    TNearReturn<T> ignored;
-    return Look(Zr, Zi, Count, ignored) == TLookResult::Repeat;
+    return Look(Zr, Zi, Count) == TLookResult::Repeat;
   }
 
  private:
@@ -77,4 +91,5 @@ class TCycleDetector {
   T SavedI_{};
   std::int32_t SavedAt_ = 0;
   std::int32_t Span_ = Interval;
+  TNearReturn<T> Return_;
 };
