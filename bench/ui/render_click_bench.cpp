@@ -23,6 +23,9 @@ struct TBenchView {
 const TBenchView Views[] = {
     {"interior/10000", {-0.9, -0.3, 0.6}, 10000},
     {"default/1000", DefaultRegion, 1000},
+    {"boundary/5000", {-0.748, 0.095, 0.006}, 5000},
+    {"minibrot/5000", {-1.77, -0.015, 0.03}, 5000},
+    {"escaping/5000", {-0.7454, 0.113, 0.0006}, 5000},
 };
 
 void EngineAlone(benchmark::State& State, const TBenchView& View) {

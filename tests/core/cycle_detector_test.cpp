@@ -132,4 +132,40 @@ TEST(CycleDetector, ComparesStatesAsValues) {
   }
 }
 
+// A state that comes back within NearGap of the saved one in both parts is reported as a near
+// return, with the passes since the save and the larger of the two differences; one part just
+// beyond the gap, or an exact repeat, is not.
+TEST(CycleDetector, ReportsNearReturnsWithTheirLagAndGap) {
+  struct TReturnCase {
+    const char* Name;
+    double Dr, Di;
+    TLookResult Result;
+    double Gap;
+  };
+  constexpr double gap = TDetector::NearGap;
+  const TReturnCase cases[] = {
+      {"both parts close", gap / 4, -gap / 2, TLookResult::Near, gap / 2},
+      {"both parts at the gap", -gap, gap, TLookResult::Near, gap},
+      {"real part beyond the gap", gap * 1.001, 0, TLookResult::None, 0},
+      {"imaginary part beyond the gap", 0, -gap * 1.001, TLookResult::None, 0},
+      {"exact repeat", 0, 0, TLookResult::Repeat, 0},
+  };
+  for (const TReturnCase& c : cases) {
+    TDetector detector;
+    const Extended r = 0.3;
+    const Extended i = -0.6;
+    detector.Start(r, i);
+    // Looks at 16 and 32 on far-away states save the first, at 16, and double the span to 32.
+    ASSERT_EQ(detector.Look(r + 1, i, Interval), TLookResult::None);
+    ASSERT_EQ(detector.Look(r + 2, i, 2 * Interval), TLookResult::None);
+    // The look at 64 compares with the state saved at 16.
+    const TLookResult result =
+        detector.Look(r + 1 + Extended(c.Dr), i + Extended(c.Di), 4 * Interval);
+    EXPECT_EQ(result, c.Result) << c.Name;
+    if (result != TLookResult::Near) continue;
+    EXPECT_EQ(detector.LastReturn().Lag, 3 * Interval) << c.Name;
+    EXPECT_EQ(detector.LastReturn().Gap, Extended(c.Gap)) << c.Name;
+  }
+}
+
 }  // namespace
