@@ -155,7 +155,7 @@ const TDamage Damages[] = {
     {"huge_width", [](TBytes& f) { Put32(f, 18, 0x7F000000); }},
     {"data_offset_past_end", [](TBytes& f) { Put32(f, 10, 0xFFFFFF00); }},
     {"cut_in_headers", [](TBytes& f) { f.resize(40); }},
-    {"cut_in_last_row", [](TBytes& f) { f.resize(f.size() - 1); }},
+    {"cut_in_last_row", [](TBytes& f) { f.pop_back(); }},
 };
 
 class BmpDamageTest : public ::testing::TestWithParam<TDamage> {};
