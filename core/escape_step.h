@@ -28,10 +28,7 @@ inline bool EscapeStep(T& Zr, T& Zi, const C& Cr, const C& Ci, const C& Bound) {
 // the point and the bound in a form prepared once per point.
 OSTRILO_SOFT_INLINE bool EscapeStep(TSoftFloat80& Zr, TSoftFloat80& Zi, const TSoftPassInput& Cr,
                                     const TSoftPassInput& Ci, const TSoftPassInput& Bound) {
-  const TSoftPass pass = TSoftEscapePass::Run(Zr, Zi, Cr, Ci, Bound);
-  Zr = pass.Zr;
-  Zi = pass.Zi;
-  return pass.Fires;
+  return TSoftEscapePass::Run(Zr, Zi, Cr, Ci, Bound);
 }
 
 template <class C>

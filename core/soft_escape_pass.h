@@ -48,6 +48,11 @@ OSTRILO_SOFT_INLINE constexpr TWide Difference(TWide a, TWide b) {
   return {a.Hi - b.Hi - (a.Lo < b.Lo), a.Lo - b.Lo};
 }
 
+// All ones when a, read as a signed 128-bit integer, is negative.
+OSTRILO_SOFT_INLINE constexpr std::uint64_t SignMask(TWide a) {
+  return static_cast<std::uint64_t>(static_cast<std::int64_t>(a.Hi) >> 63);
+}
+
 // -a where Mask is all ones, a where it is zero: ~a + 1, or a + 0.
 OSTRILO_SOFT_INLINE constexpr TWide NegateWhere(TWide a, std::uint64_t Mask) {
   const std::uint64_t one = Mask & 1;
@@ -55,24 +60,34 @@ OSTRILO_SOFT_INLINE constexpr TWide NegateWhere(TWide a, std::uint64_t Mask) {
   return {(a.Hi ^ Mask) + (lo < one), lo};
 }
 
-// All ones when a, read as a signed 128-bit integer, is negative.
-OSTRILO_SOFT_INLINE constexpr std::uint64_t SignMask(TWide a) {
-  return static_cast<std::uint64_t>(static_cast<std::int64_t>(a.Hi) >> 63);
+// a < b as unsigned 128-bit integers; one comparison and one borrow where the compiler has a
+// 128-bit integer type.
+OSTRILO_SOFT_INLINE constexpr bool BelowPortable(TWide a, TWide b) {
+  return a.Hi < b.Hi || (a.Hi == b.Hi && a.Lo < b.Lo);
 }
 
-// a < b as unsigned 128-bit integers.
 OSTRILO_SOFT_INLINE constexpr bool Below(TWide a, TWide b) {
-  return a.Hi < b.Hi || (a.Hi == b.Hi && a.Lo < b.Lo);
+#if defined(__SIZEOF_INT128__)
+  using TU128 = unsigned __int128;
+  return ((TU128{a.Hi} << 64) | a.Lo) < ((TU128{b.Hi} << 64) | b.Lo);
+#else
+  return BelowPortable(a, b);
+#endif
+}
+
+// The index of the highest set bit of a word that is not zero.
+OSTRILO_SOFT_INLINE constexpr int TopIndex(std::uint64_t x) {
+  return 63 ^ soft_float80_detail::LeadingZeros(x);
 }
 
 // a * 2^Shift for Shift 0 to 63, the bits shifted out of the top lost.
 OSTRILO_SOFT_INLINE constexpr TWide ShiftedLeft(TWide a, std::uint32_t Shift) {
-  return {(a.Hi << Shift) | ((a.Lo >> 1) >> (63 - Shift)), a.Lo << Shift};
+  return {(a.Hi << Shift) | ((a.Lo >> 1) >> (63 ^ Shift)), a.Lo << Shift};
 }
 
 // Sig * 2^Shift, for Shift 0 to 63.
 OSTRILO_SOFT_INLINE constexpr TWide Placed(std::uint64_t Sig, std::uint32_t Shift) {
-  return {(Sig >> 1) >> (63 - Shift), Sig << Shift};
+  return {(Sig >> 1) >> (63 ^ Shift), Sig << Shift};
 }
 
 }  // namespace soft_escape_pass_detail
@@ -103,20 +118,13 @@ class TSoftPassInput {
   std::uint32_t ThresholdCheck_ = ~std::uint32_t{0};
 };
 
-// The next z of a pass, and whether its escape test fired on the z it started from.
-struct TSoftPass {
-  TSoftFloat80 Zr;
-  TSoftFloat80 Zi;
-  bool Fires;
-};
-
 class TSoftEscapePass {
  public:
-  // The pass from (Zr, Zi) for the point (Cr, Ci), as EscapeStep writes it.
-  static OSTRILO_SOFT_INLINE constexpr TSoftPass Run(TSoftFloat80 Zr, TSoftFloat80 Zi,
-                                                     const TSoftPassInput& Cr,
-                                                     const TSoftPassInput& Ci,
-                                                     const TSoftPassInput& Bound);
+  // The pass from (Zr, Zi) for the point (Cr, Ci), as EscapeStep writes it: z becomes the next
+  // z, and the result tells whether the escape test fired on the z the pass started from.
+  static OSTRILO_SOFT_INLINE constexpr bool Run(TSoftFloat80& Zr, TSoftFloat80& Zi,
+                                                const TSoftPassInput& Cr, const TSoftPassInput& Ci,
+                                                const TSoftPassInput& Bound);
 
  private:
   friend class TSoftPassInput;
@@ -156,7 +164,7 @@ class TSoftEscapePass {
       return v;
     // The leading bit is bit 64 + top, so the last kept bit is bit top + 1: add one less than half
     // of it, and one more when it is set, then clear the bits below it.
-    const int top = 63 - soft_float80_detail::LeadingZeros(upper);
+    const int top = TopIndex(upper);
     const std::uint64_t half = std::uint64_t{1} << top;
     const std::uint64_t add = (half - 1) + (((v.Lo >> top) >> 1) & 1);
     const std::uint64_t lo = v.Lo + add;
@@ -170,10 +178,10 @@ class TSoftEscapePass {
     const TWide m = NegateWhere(v, sign);
     if (m.Hi == 0) [[unlikely]]
       return FromSmallFixed(m.Lo, sign);
-    // The leading bit at bit 127 - lz of F is 2^(7 - lz).
-    const int lz = soft_float80_detail::LeadingZeros(m.Hi);
-    TWide n = ShiftedLeft(m, static_cast<std::uint32_t>(lz));
-    std::uint32_t head = F::HeadBias + 7 - static_cast<std::uint32_t>(lz);
+    // The leading bit at bit 64 + top of F is 2^(top - 56).
+    const int top = TopIndex(m.Hi);
+    TWide n = ShiftedLeft(m, static_cast<std::uint32_t>(63 - top));
+    std::uint32_t head = F::HeadBias - 56 + static_cast<std::uint32_t>(top);
     F::RoundToNearest(n.Hi, n.Lo, head);
     return {n.Hi, (static_cast<std::uint32_t>(sign) & F::SignBit) | head};
   }
@@ -216,10 +224,10 @@ constexpr TSoftPassInput::TSoftPassInput(TSoftFloat80 Value) : Value_(Value) {
   }
 }
 
-OSTRILO_SOFT_INLINE constexpr TSoftPass TSoftEscapePass::Run(TSoftFloat80 Zr, TSoftFloat80 Zi,
-                                                             const TSoftPassInput& Cr,
-                                                             const TSoftPassInput& Ci,
-                                                             const TSoftPassInput& Bound) {
+OSTRILO_SOFT_INLINE constexpr bool TSoftEscapePass::Run(TSoftFloat80& Zr, TSoftFloat80& Zi,
+                                                        const TSoftPassInput& Cr,
+                                                        const TSoftPassInput& Ci,
+                                                        const TSoftPassInput& Bound) {
   using namespace soft_escape_pass_detail;
   const std::uint32_t rField = Zr.Head_ & F::FieldMask;
   const std::uint32_t iField = Zi.Head_ & F::FieldMask;
@@ -242,8 +250,13 @@ OSTRILO_SOFT_INLINE constexpr TSoftPass TSoftEscapePass::Run(TSoftFloat80 Zr, TS
   const F zi = FromFixed(Sum(p, Ci.Fixed_));
   const bool fires = !Below(Sum(a, b), Bound.Threshold_);
   if (checks >= 64) [[unlikely]] {
-    return {RealPartByOperators(Zr, Zi, Cr.Value_), ImaginaryPartByOperators(Zr, Zi, Ci.Value_),
-            FiresByOperators(Zr, Zi, Bound.Value_)};
+    const F r = Zr;
+    const F i = Zi;
+    Zr = RealPartByOperators(r, i, Cr.Value_);
+    Zi = ImaginaryPartByOperators(r, i, Ci.Value_);
+    return FiresByOperators(r, i, Bound.Value_);
   }
-  return {zr, zi, fires};
+  Zr = zr;
+  Zi = zi;
+  return fires;
 }
