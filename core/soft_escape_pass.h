@@ -126,6 +126,13 @@ class TSoftEscapePass {
                                                 const TSoftPassInput& Cr, const TSoftPassInput& Ci,
                                                 const TSoftPassInput& Bound);
 
+  // Whether Run takes that pass in its fused form; the others it leaves to the operators.
+  static constexpr bool Fused(TSoftFloat80 Zr, TSoftFloat80 Zi, const TSoftPassInput& Cr,
+                              const TSoftPassInput& Ci, const TSoftPassInput& Bound) {
+    return (Products(Zr, Zi).Checks | Cr.FixedCheck_ | Ci.FixedCheck_ | Bound.ThresholdCheck_) <
+           64;
+  }
+
  private:
   friend class TSoftPassInput;
   using TWide = soft_float80_detail::TWide;
@@ -149,6 +156,33 @@ class TSoftEscapePass {
     F::RoundToNearest(p.Hi, p.Lo, p.Head);
     Field = p.Head;
     return soft_escape_pass_detail::Placed(p.Hi, (p.Head - FixedBase) & 63);
+  }
+
+  // The three products of a pass in F, and their checks: below 64 only if every field was
+  // accepted. A field less FixedBase, plus one in 64 bits, lies from 1 to 63 for an accepted field
+  // and at 64 or above for any other, whose difference wraps or exceeds 62.
+  struct TProducts {
+    TWide A;
+    TWide B;
+    TWide P;
+    std::uint64_t Checks;
+  };
+
+  static OSTRILO_SOFT_INLINE constexpr TProducts Products(F Zr, F Zi) {
+    using namespace soft_escape_pass_detail;
+    const std::uint32_t rField = Zr.Head_ & F::FieldMask;
+    const std::uint32_t iField = Zi.Head_ & F::FieldMask;
+    // The squares are positive; Zr + Zr is exact, one more in the exponent of the product.
+    std::uint32_t aField = rField + rField - F::HeadBias;
+    const TWide a = FixedProduct(Zr.Sig_, Zr.Sig_, aField);
+    std::uint32_t bField = iField + iField - F::HeadBias;
+    const TWide b = FixedProduct(Zi.Sig_, Zi.Sig_, bField);
+    std::uint32_t pField = rField + 1 + iField - F::HeadBias;
+    const std::uint64_t pSign = static_cast<std::uint64_t>(
+        static_cast<std::int64_t>(static_cast<std::int32_t>(Zr.Head_ ^ Zi.Head_)) >> 63);
+    const TWide p = NegateWhere(FixedProduct(Zr.Sig_, Zi.Sig_, pField), pSign);
+    const auto check = [](std::uint32_t Field) { return std::uint64_t{Field - FixedBase} + 1; };
+    return {a, b, p, check(aField) | check(bField) | check(pField)};
   }
 
   // An exact sum in F rounded to its 64 leading bits, still in F. The magnitudes come below 64
@@ -229,23 +263,10 @@ OSTRILO_SOFT_INLINE constexpr bool TSoftEscapePass::Run(TSoftFloat80& Zr, TSoftF
                                                         const TSoftPassInput& Ci,
                                                         const TSoftPassInput& Bound) {
   using namespace soft_escape_pass_detail;
-  const std::uint32_t rField = Zr.Head_ & F::FieldMask;
-  const std::uint32_t iField = Zi.Head_ & F::FieldMask;
-  // The squares are positive; Zr + Zr is exact, one more in the exponent of the product.
-  std::uint32_t aField = rField + rField - F::HeadBias;
-  const TWide a = FixedProduct(Zr.Sig_, Zr.Sig_, aField);
-  std::uint32_t bField = iField + iField - F::HeadBias;
-  const TWide b = FixedProduct(Zi.Sig_, Zi.Sig_, bField);
-  std::uint32_t pField = rField + 1 + iField - F::HeadBias;
-  const std::uint64_t pSign = static_cast<std::uint64_t>(
-      static_cast<std::int64_t>(static_cast<std::int32_t>(Zr.Head_ ^ Zi.Head_)) >> 63);
-  const TWide p = NegateWhere(FixedProduct(Zr.Sig_, Zi.Sig_, pField), pSign);
-  // Below 64 only if every field was accepted and every input has its forms: a field less
-  // FixedBase, plus one in 64 bits, lies from 1 to 63 for an accepted field and at 64 or above
-  // for any other, whose difference wraps or exceeds 62.
-  const auto check = [](std::uint32_t Field) { return std::uint64_t{Field - FixedBase} + 1; };
-  const std::uint64_t checks = check(aField) | check(bField) | check(pField) | Cr.FixedCheck_ |
-                               Ci.FixedCheck_ | Bound.ThresholdCheck_;
+  const auto [a, b, p, productChecks] = Products(Zr, Zi);
+  // Below 64 only if every product and every input is accepted.
+  const std::uint64_t checks =
+      productChecks | Cr.FixedCheck_ | Ci.FixedCheck_ | Bound.ThresholdCheck_;
   const F zr = FromFixed(Sum(RoundedInFixed(Difference(a, b)), Cr.Fixed_));
   const F zi = FromFixed(Sum(p, Ci.Fixed_));
   const bool fires = !Below(Sum(a, b), Bound.Threshold_);
