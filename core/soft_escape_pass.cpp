@@ -2,18 +2,18 @@
 
 namespace {
 
-// Every orbit starts at z = +0, where the squares and the product are +0 and the pass leaves
-// +0 + c: c itself, but +0 for c = -0. Only a NaN, which would come back quiet, needs the
-// operators there.
-bool AtStart(TSoftFloat80 Zr, TSoftFloat80 Zi) {
-  return Zr.Bits() == TBits80{0, 0} && Zi.Bits() == TBits80{0, 0};
-}
-
+// +0 + c is c itself, but +0 for c = -0.
 TSoftFloat80 PlusZeroPlus(TSoftFloat80 c) {
   return c == TSoftFloat80() ? TSoftFloat80() : c;
 }
 
 }  // namespace
+
+// Every orbit starts at z = +0, where the squares and the product are +0 and the pass leaves
+// +0 + c. Only a NaN, which would come back quiet, needs the operators there.
+bool TSoftEscapePass::AtStart(F Zr, F Zi) {
+  return (Zr.Head_ | Zi.Head_) == 0;
+}
 
 TSoftFloat80 TSoftEscapePass::RealPartByOperators(F Zr, F Zi, F Cr) {
   if (AtStart(Zr, Zi) && Cr == Cr) return PlusZeroPlus(Cr);

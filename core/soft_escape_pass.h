@@ -53,11 +53,9 @@ OSTRILO_SOFT_INLINE constexpr std::uint64_t SignMask(TWide a) {
   return static_cast<std::uint64_t>(static_cast<std::int64_t>(a.Hi) >> 63);
 }
 
-// -a where Mask is all ones, a where it is zero: ~a + 1, or a + 0.
+// -a where Mask is all ones, a where it is zero: (a ^ Mask) - Mask, which is ~a + 1 or a.
 OSTRILO_SOFT_INLINE constexpr TWide NegateWhere(TWide a, std::uint64_t Mask) {
-  const std::uint64_t one = Mask & 1;
-  const std::uint64_t lo = (a.Lo ^ Mask) + one;
-  return {(a.Hi ^ Mask) + (lo < one), lo};
+  return Difference({a.Hi ^ Mask, a.Lo ^ Mask}, {Mask, Mask});
 }
 
 // a < b as unsigned 128-bit integers; one comparison and one borrow where the compiler has a
@@ -78,11 +76,6 @@ OSTRILO_SOFT_INLINE constexpr bool Below(TWide a, TWide b) {
 // The index of the highest set bit of a word that is not zero.
 OSTRILO_SOFT_INLINE constexpr int TopIndex(std::uint64_t x) {
   return 63 ^ soft_float80_detail::LeadingZeros(x);
-}
-
-// a * 2^Shift for Shift 0 to 63, the bits shifted out of the top lost.
-OSTRILO_SOFT_INLINE constexpr TWide ShiftedLeft(TWide a, std::uint32_t Shift) {
-  return {(a.Hi << Shift) | ((a.Lo >> 1) >> (63 ^ Shift)), a.Lo << Shift};
 }
 
 // Sig * 2^Shift, for Shift 0 to 63.
@@ -129,8 +122,7 @@ class TSoftEscapePass {
   // Whether Run takes that pass in its fused form; the others it leaves to the operators.
   static constexpr bool Fused(TSoftFloat80 Zr, TSoftFloat80 Zi, const TSoftPassInput& Cr,
                               const TSoftPassInput& Ci, const TSoftPassInput& Bound) {
-    return (Products(Zr, Zi).Checks | Cr.FixedCheck_ | Ci.FixedCheck_ | Bound.ThresholdCheck_) <
-           64;
+    return (Products(Zr, Zi).Checks | Cr.FixedCheck_ | Ci.FixedCheck_ | Bound.ThresholdCheck_) < 64;
   }
 
  private:
@@ -214,7 +206,7 @@ class TSoftEscapePass {
       return FromSmallFixed(m.Lo, sign);
     // The leading bit at bit 64 + top of F is 2^(top - 56).
     const int top = TopIndex(m.Hi);
-    TWide n = ShiftedLeft(m, static_cast<std::uint32_t>(63 - top));
+    TWide n{(m.Hi << (63 ^ top)) | ((m.Lo >> 1) >> top), m.Lo << (63 ^ top)};
     std::uint32_t head = F::HeadBias - 56 + static_cast<std::uint32_t>(top);
     F::RoundToNearest(n.Hi, n.Lo, head);
     return {n.Hi, (static_cast<std::uint32_t>(sign) & F::SignBit) | head};
@@ -231,6 +223,8 @@ class TSoftEscapePass {
   OSTRILO_SOFT_COLD static F RealPartByOperators(F Zr, F Zi, F Cr);
   OSTRILO_SOFT_COLD static F ImaginaryPartByOperators(F Zr, F Zi, F Ci);
   OSTRILO_SOFT_COLD static bool FiresByOperators(F Zr, F Zi, F Bound);
+  // Whether z is +0 + +0i, as at the start of every orbit (a field and sign of zero).
+  static bool AtStart(F Zr, F Zi);
 };
 
 constexpr TSoftPassInput::TSoftPassInput(TSoftFloat80 Value) : Value_(Value) {

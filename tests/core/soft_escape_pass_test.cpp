@@ -499,7 +499,6 @@ TEST(SoftEscapePass, WideOperationsMatchTheCompilers) {
     mismatches += SignMask(a) != (a.Hi >> 63 ? ~std::uint64_t{0} : 0);
     mismatches += BelowPortable(a, b) != (Joined(a) < Joined(b));
     mismatches += Below(a, b) != (Joined(a) < Joined(b));
-    mismatches += Joined(ShiftedLeft(a, shift)) != Joined(a) << shift;
     mismatches += Joined(Placed(a.Lo, shift)) != TU128{a.Lo} << shift;
     if (a.Lo != 0) mismatches += TopIndex(a.Lo) != 63 - __builtin_clzll(a.Lo);
   }
