@@ -13,8 +13,9 @@ inline constexpr double EscapeRadiusSquared = 4;
 // the pass started from, so the pass that fires has still computed the next z.
 //
 // The point and the bound are read through C, converted to T at each use: the core passes
-// them as T, and the column kernel as volatile doubles, which keeps them in memory where the x87
-// unit can add and compare them directly instead of holding widened copies in its registers.
+// them as TEscapeInput<T> (below), and the column kernel for the x87 as volatile doubles, which
+// keeps them in memory where the x87 unit can add and compare them directly instead of holding
+// widened copies in its registers.
 template <class T, class C>
 inline bool EscapeStep(T& Zr, T& Zi, const C& Cr, const C& Ci, const C& Bound) {
   const T a = Zr * Zr;
@@ -31,6 +32,7 @@ OSTRILO_SOFT_INLINE bool EscapeStep(TSoftFloat80& Zr, TSoftFloat80& Zi, const TS
   return TSoftEscapePass::Run(Zr, Zi, Cr, Ci, Bound);
 }
 
+// Any other form of the point is prepared at every pass.
 template <class C>
 OSTRILO_SOFT_INLINE bool EscapeStep(TSoftFloat80& Zr, TSoftFloat80& Zi, const C& Cr, const C& Ci,
                                     const C& Bound) {

@@ -94,8 +94,6 @@ class TSoftPassInput {
   constexpr TSoftPassInput(double Value) : TSoftPassInput(TSoftFloat80(Value)) {}
   constexpr TSoftPassInput(TSoftFloat80 Value);
 
-  constexpr TSoftFloat80 Value() const { return Value_; }
-
  private:
   friend class TSoftEscapePass;
   using TWide = soft_float80_detail::TWide;
