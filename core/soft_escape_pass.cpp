@@ -15,12 +15,12 @@ bool TSoftEscapePass::AtStart(F Zr, F Zi) {
   return (Zr.Head_ | Zi.Head_) == 0;
 }
 
-TSoftFloat80 TSoftEscapePass::RealPartByOperators(F Zr, F Zi, F Cr) {
+TSoftFloat80 TSoftEscapePass::NextRealByOperators(F Zr, F Zi, F Cr) {
   if (AtStart(Zr, Zi) && Cr == Cr) return PlusZeroPlus(Cr);
   return (Zr * Zr - Zi * Zi) + Cr;
 }
 
-TSoftFloat80 TSoftEscapePass::ImaginaryPartByOperators(F Zr, F Zi, F Ci) {
+TSoftFloat80 TSoftEscapePass::NextImaginaryByOperators(F Zr, F Zi, F Ci) {
   if (AtStart(Zr, Zi) && Ci == Ci) return PlusZeroPlus(Ci);
   return (Zr + Zr) * Zi + Ci;
 }

@@ -217,9 +217,9 @@ class TSoftEscapePass {
     return F::Make(Magnitude << lz, 63 - lz - 120, Sign != 0);
   }
 
-  // The parts of a pass by the operators, for the passes the fused form does not take.
-  OSTRILO_SOFT_COLD static F RealPartByOperators(F Zr, F Zi, F Cr);
-  OSTRILO_SOFT_COLD static F ImaginaryPartByOperators(F Zr, F Zi, F Ci);
+  // The next z and the escape test by the operators, for the passes the fused form does not take.
+  OSTRILO_SOFT_COLD static F NextRealByOperators(F Zr, F Zi, F Cr);
+  OSTRILO_SOFT_COLD static F NextImaginaryByOperators(F Zr, F Zi, F Ci);
   OSTRILO_SOFT_COLD static bool FiresByOperators(F Zr, F Zi, F Bound);
   // Whether z is +0 + +0i, as at the start of every orbit (a field and sign of zero).
   static bool AtStart(F Zr, F Zi);
@@ -265,8 +265,8 @@ OSTRILO_SOFT_INLINE constexpr bool TSoftEscapePass::Run(TSoftFloat80& Zr, TSoftF
   if (checks >= 64) [[unlikely]] {
     const F r = Zr;
     const F i = Zi;
-    Zr = RealPartByOperators(r, i, Cr.Value_);
-    Zi = ImaginaryPartByOperators(r, i, Ci.Value_);
+    Zr = NextRealByOperators(r, i, Cr.Value_);
+    Zi = NextImaginaryByOperators(r, i, Ci.Value_);
     return FiresByOperators(r, i, Bound.Value_);
   }
   Zr = zr;
