@@ -294,8 +294,7 @@ class TStates {
     return Number(Between(Lo, Hi), Significand(), Coin());
   }
 
-  // A double, as the point's coordinates are, with its significand's last bits as Significand
-  // chooses them.
+  // A double, as the point's coordinates are: a significand as above, cut to 53 bits.
   TBits80 Coordinate(std::int32_t Lo, std::int32_t Hi) {
     TBits80 b = Finite(Lo, Hi);
     b.Significand &= ~std::uint64_t{0x7FF};
