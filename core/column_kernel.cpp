@@ -1,6 +1,7 @@
 #include "core/column_kernel.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "core/cycle_detector.h"
 #include "core/cycle_trap.h"
@@ -127,13 +128,18 @@ bool Settled(const TColumn& Column, TLane& Lane, const Extended& Zr, const Exten
 // need six for z and two for a pass. The points and the escape bound are therefore volatile: read
 // from memory at every pass, they are added or compared as doubles there, where the compiler
 // would otherwise hoist widened copies and spill z instead.
+//
+// The software type has no such registers to spare, and would widen the doubles again at every
+// pass: it keeps them in the form its passes read, prepared once per point.
+using TPassInput = std::conditional_t<ExtendedIsSoftware, TEscapeInput<Extended>, volatile double>;
+
 template <int N>
 struct TOrbits {
   Extended Zr[N];
   Extended Zi[N];
-  volatile double Ci[N];
-  volatile double Cr;
-  volatile double Bound;
+  TPassInput Ci[N];
+  TPassInput Cr;
+  TPassInput Bound;
 };
 
 // The passes the lanes can run before one of them reaches the limit or the column its next look.

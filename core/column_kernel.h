@@ -6,10 +6,13 @@
 #include <cstdint>
 
 #include "core/escape.h"
+#include "core/extended.h"
 
 struct TKernelOptions {
-  // Pixels advanced together in one loop, 1 to MaxLanes.
-  int Lanes = 3;
+  // Pixels advanced together in one loop, 1 to MaxLanes. The x87 unit overlaps the passes of
+  // three; a pass of the software type already gives the processor more independent work than it
+  // can overlap, and its lanes would only add their bookkeeping.
+  int Lanes = ExtendedIsSoftware ? 1 : 3;
   // Whether a point may be settled by a proven disk around its attracting fixed point or 2-cycle.
   bool InteriorTrap = true;
   // Whether a point may be settled by a proof that its orbit, having come back close to an earlier

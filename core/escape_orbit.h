@@ -18,9 +18,9 @@ struct TOrbitEnd {
 // Runs z <- z^2 + c from z = 0 for at most IterLimit passes in the arithmetic of T.
 template <class T>
 TOrbitEnd<T> EscapeOrbit(double PointX, double PointY, std::int32_t IterLimit) {
-  const T cr = PointX;
-  const T ci = PointY;
-  const T bound = EscapeRadiusSquared;
+  const TEscapeInput<T> cr = PointX;
+  const TEscapeInput<T> ci = PointY;
+  const TEscapeInput<T> bound = EscapeRadiusSquared;
   T zr = 0;
   T zi = 0;
   std::int32_t count = 0;

@@ -181,6 +181,10 @@ class TSoftFloat80 {
   }
 
  private:
+  // The fused pass of the escape-time iteration (soft_escape_pass.h) works on the parts.
+  friend class TSoftPassInput;
+  friend class TSoftEscapePass;
+
   // The exponents of the leading significand bit of the smallest and the largest normal.
   static constexpr std::int32_t MinExp = -16382;
   static constexpr std::int32_t MaxExp = 16383;
