@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/views.h"
 #include "core/escape.h"
 #include "core/escape_orbit.h"
 #include "core/extended.h"
@@ -22,16 +23,7 @@
 
 namespace {
 
-struct TBoundaryView {
-  const char* Name;
-  TRegion Region;
-  std::int32_t Limit;
-};
-
-const TBoundaryView BoundaryViews[] = {
-    {"boundary/5000", {-0.748, 0.095, 0.006}, 5000},
-    {"boundary_deep/5000", {-0.7454, 0.113, 0.0006}, 5000},
-};
+const TBenchView BoundaryViews[] = {bench_views::Boundary, bench_views::Escaping};
 
 double ProcessSeconds() {
   timespec t{};
@@ -73,7 +65,7 @@ double X87Loop(const TCoordinates& Points, std::int32_t Limit) {
 // process's processor time is measured (the engine's worker computes while this thread waits),
 // which other work on the machine does not stretch. The passes are the loop's, so that both
 // rates count the same work.
-void BM_EngineAgainstX87Loop(benchmark::State& State, const TBoundaryView& View) {
+void BM_EngineAgainstX87Loop(benchmark::State& State, const TBenchView& View) {
   SetFloatEnvironment();
   const TCoordinates points = CoordinatesOf(View.Region);
   TRenderEngine engine(1);
@@ -101,7 +93,7 @@ void BM_EngineAgainstX87Loop(benchmark::State& State, const TBoundaryView& View)
 
 const bool Registered = [] {
   const std::string arithmetic = ExtendedIsSoftware ? "Soft" : "X87";
-  for (const TBoundaryView& view : BoundaryViews) {
+  for (const TBenchView& view : BoundaryViews) {
     benchmark::RegisterBenchmark((arithmetic + "EngineAgainstX87Loop/" + view.Name).c_str(),
                                  BM_EngineAgainstX87Loop, view)
         ->Unit(benchmark::kMillisecond)

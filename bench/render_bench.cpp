@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/views.h"
 #include "core/column_kernel.h"
 #include "core/escape.h"
 #include "core/float_env.h"
@@ -21,19 +22,11 @@
 
 namespace {
 
-struct TView {
-  const char* Name;
-  TRegion Region;
-  std::int32_t Limit;
-};
+using TView = TBenchView;
 
 const TView Views[] = {
-    {"default/1000", DefaultRegion, 1000},
-    {"default/10000", DefaultRegion, 10000},
-    {"interior/10000", {-0.9, -0.3, 0.6}, 10000},
-    {"boundary/5000", {-0.748, 0.095, 0.006}, 5000},
-    {"minibrot/5000", {-1.77, -0.015, 0.03}, 5000},
-    {"escaping/5000", {-0.7454, 0.113, 0.0006}, 5000},
+    bench_views::Default1000, bench_views::Default10000, bench_views::Interior,
+    bench_views::Boundary,    bench_views::MiniBrot,     bench_views::Escaping,
 };
 
 bool QuickMode() {
@@ -131,7 +124,7 @@ void BM_Render(benchmark::State& State, const TView& View) {
 // from the thread's processor time, which other work on the machine does not stretch.
 void BM_Lanes(benchmark::State& State) {
   SetFloatEnvironment();
-  const TView& view = Views[3];
+  const TView& view = bench_views::Boundary;
   const TKernelOptions options{static_cast<int>(State.range(0)), true};
   std::vector<double> ys(PictureSize);
   for (int r = 0; r < PictureSize; ++r) ys[r] = PlaneY(view.Region, r);

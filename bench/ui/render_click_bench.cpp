@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "bench/views.h"
 #include "core/float_env.h"
 #include "core/render_engine.h"
 #include "tests/support/testkit.h"
@@ -14,18 +15,9 @@
 #include "ui/about.h"
 
 namespace {
-struct TBenchView {
-  const char* Name;
-  TRegion Region;
-  std::int32_t Limit;
-};
-
 const TBenchView Views[] = {
-    {"interior/10000", {-0.9, -0.3, 0.6}, 10000},
-    {"default/1000", DefaultRegion, 1000},
-    {"boundary/5000", {-0.748, 0.095, 0.006}, 5000},
-    {"minibrot/5000", {-1.77, -0.015, 0.03}, 5000},
-    {"escaping/5000", {-0.7454, 0.113, 0.0006}, 5000},
+    bench_views::Interior, bench_views::Default1000, bench_views::Boundary,
+    bench_views::MiniBrot, bench_views::Escaping,
 };
 
 void EngineAlone(benchmark::State& State, const TBenchView& View) {
