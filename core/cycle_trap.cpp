@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "core/cycle_detector.h"
 #include "core/escape_step.h"
 #include "core/pass_rounding.h"
 
@@ -57,9 +58,7 @@ int FirstReturn(const Extended& Cr, const Extended& Ci, const Extended& Zr, cons
   Extended mi = Zi;
   for (int k = 1; k < Lag; ++k) {
     EscapeStep(mr, mi, Cr, Ci, bound);
-    const Extended dr = mr - Zr;
-    const Extended di = mi - Zi;
-    if (dr <= Close && -dr <= Close && di <= Close && -di <= Close) return k;
+    if (Magnitude(mr - Zr) <= Close && Magnitude(mi - Zi) <= Close) return k;
   }
   return Lag;
 }
