@@ -37,10 +37,10 @@ using TDetector = TCycleDetector<Extended>;
 constexpr int MaxPeriod = 64;
 
 struct TPassSums {
-  double All = 0;        // the straightforward loop's passes
-  double Escaping = 0;   // of the points that escape
-  double AtLook = 0;     // of the others, up to the look that first sees a return
-  double AtPass = 0;     // of the others, up to the first pass within the gap of a recent state
+  double All = 0;       // the straightforward loop's passes
+  double Escaping = 0;  // of the points that escape
+  double AtLook = 0;    // of the others, up to the look that first sees a return
+  double AtPass = 0;    // of the others, up to the first pass within the gap of a recent state
   int Black = 0;
   int NeverReturned = 0;  // black points no look saw return before the limit
 };
@@ -87,8 +87,8 @@ void AddPoint(double X, double Y, std::int32_t Limit, TPassSums& Sums) {
 int main(int argc, char** argv) {
   SetFloatEnvironment();
   const int step = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
-  const TBenchView views[] = {bench_views::Boundary, bench_views::MiniBrot,
-                              bench_views::Escaping, bench_views::Interior};
+  const TBenchView views[] = {bench_views::Boundary, bench_views::MiniBrot, bench_views::Escaping,
+                              bench_views::Interior};
   std::printf("every %d-th column and row; pass ratios (straightforward / bound)\n", step);
   std::printf("%-16s %7s %14s %13s %13s %12s\n", "view", "black", "not returned", "at the look",
               "at the pass", "black free");
