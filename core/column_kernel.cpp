@@ -1,6 +1,7 @@
 #include "core/column_kernel.h"
 
 #include <algorithm>
+#include <new>
 #include <type_traits>
 
 #include "core/cycle_detector.h"
@@ -22,6 +23,8 @@ constexpr int LookInterval = TDetector::Interval;
 // escape early never pay for it.
 constexpr std::int32_t TrapDelay = LookInterval;
 
+// Pending until the first look after TrapDelay passes, at which the point's interior trap is
+// worked out and the chain of a neighbouring pixel taken up.
 enum class TTrapState : unsigned char { Pending, Absent, Present };
 
 struct TLane {
@@ -36,10 +39,14 @@ struct TLane {
   // A return must come closer than this to be worth a proof; each failed proof lowers it, so that
   // an orbit that lingers near a cycle it never settles on is not tried at every look.
   Extended ProofGap;
-  // The chain of disks that a return pointed to, if any; it is tried again from the pass
-  // ProofAgainAt on, at ever longer intervals while z is not yet close enough to the cycle.
+  // The chain of disks that a return pointed to, or a neighbouring pixel's, if any; it is tried
+  // again from the pass ProofAgainAt on, at ever longer intervals while z is not yet close enough
+  // to the cycle.
   TCycleChain Chain;
   std::int32_t ProofAgainAt;
+  // The tries left for a chain taken from a neighbouring pixel; 0 for one that a return pointed to.
+  int NeighbourTriesLeft;
+  bool ChainProven;  // the point was settled by Chain
 };
 
 struct TColumn {
@@ -53,6 +60,9 @@ struct TColumn {
   bool UseCycleTrap;
   int NextRow = 0;
   int Phase = 0;  // passes since the last look
+  // The chain that proved the pixel decided last, if one did (Period 0 otherwise). The lanes take
+  // the rows in order, so that pixel lies a few rows from the ones they hold.
+  TCycleChain Neighbour{};
   int Active = 0;
   TLane Lanes[MaxLanes]{};
 };
@@ -64,9 +74,11 @@ void Load(TColumn& Column, TLane& Lane) {
   Lane.Row = Column.NextRow++;
   Lane.Ci = Column.Ys[Lane.Row];
   Lane.Count = 0;
-  Lane.TrapState = Column.UseTrap ? TTrapState::Pending : TTrapState::Absent;
+  Lane.TrapState = TTrapState::Pending;
   Lane.ProofGap = TDetector::NearGap;
   Lane.Chain.Period = 0;
+  Lane.NeighbourTriesLeft = 0;
+  Lane.ChainProven = false;
 }
 
 // How much closer than the last failed try a return must come before the proof is tried again.
@@ -77,10 +89,18 @@ constexpr double ProofGapShrink = 0.125;
 // tries stays a small share of its passes.
 constexpr std::int32_t ProofRetryDivisor = 4;
 
-// True when the lane's orbit is proven trapped in a chain of disks around a cycle: first at a
-// return that the cycle detector noticed, then with the chain it pointed to, now and then. A
-// failed proof says nothing about the point; the orbit goes on.
-// Kept out of line, so that the common look, which finds nothing, stays short.
+// A point inside a component usually has a neighbouring pixel's chain proven within its first
+// look or two, where the cycle detector would need a few hundred passes to see a period as short
+// as 3 come back (lcm(16, P) passes apart, after a save that doubling spans put far apart). Where
+// that chain does not close, the point lies near the component's edge, converges slowly, or lies in
+// another component: it is tried this often, so many passes apart, and then left to the detector.
+constexpr int NeighbourTries = 3;
+constexpr std::int32_t NeighbourRetryPasses = 32;
+
+// True when the lane's orbit is proven trapped in a chain of disks around a cycle: with a
+// neighbouring pixel's chain, a few times, or at a return that the cycle detector noticed, then
+// with the chain it pointed to, now and then. A failed proof says nothing about the point; the
+// orbit goes on. Kept out of line, so that the common look, which finds nothing, stays short.
 [[gnu::noinline]] bool ProvenByChain(const TColumn& Column, TLane& Lane, const Extended& Zr,
                                      const Extended& Zi, TLookResult Look) {
   if (!Column.UseCycleTrap) return false;
@@ -96,15 +116,37 @@ constexpr std::int32_t ProofRetryDivisor = 4;
   }
   switch (ChainTraps(Column.X, Lane.Ci, Lane.Chain, Zr, Zi, Lane.Count)) {
     case TTrapVerdict::Proven:
+      Lane.ChainProven = true;
       return true;
     case TTrapVerdict::Never:
       Lane.Chain.Period = 0;
+      Lane.NeighbourTriesLeft = 0;
       return false;
     case TTrapVerdict::NotYet:
+      if (Lane.NeighbourTriesLeft > 0) {
+        if (--Lane.NeighbourTriesLeft == 0) Lane.Chain.Period = 0;
+        Lane.ProofAgainAt = Lane.Count + NeighbourRetryPasses;
+        return false;
+      }
       Lane.ProofAgainAt = Lane.Count + Lane.Count / ProofRetryDivisor;
       return false;
   }
   return false;
+}
+
+// Works out, at the lane's first look after TrapDelay passes, the point's interior trap and the
+// chain to try first: that of the neighbouring pixel, moved onto this point's cycle.
+// Kept out of line, as ProvenByChain is: the common look keeps its registers to itself.
+[[gnu::noinline]] void FirstLook(const TColumn& Column, TLane& Lane) {
+  static_assert(std::is_trivially_destructible_v<TInteriorTrap>);
+  // Built in place: a copy of the trap would cost every point that gets this far.
+  if (Column.UseTrap) ::new (&Lane.Trap) TInteriorTrap(FindInteriorTrap(Column.X, Lane.Ci));
+  Lane.TrapState = Column.UseTrap && Lane.Trap.Disks > 0 ? TTrapState::Present : TTrapState::Absent;
+  if (Column.UseCycleTrap && Column.Neighbour.Period > 0) {
+    Lane.Chain = NeighbourChain(Column.X, Lane.Ci, Column.Neighbour);
+    Lane.NeighbourTriesLeft = NeighbourTries;
+    Lane.ProofAgainAt = Lane.Count;
+  }
 }
 
 // True when the lane's point can be shown never to escape, z being its latest state (computed,
@@ -115,10 +157,7 @@ constexpr std::int32_t ProofRetryDivisor = 4;
 bool Settled(const TColumn& Column, TLane& Lane, const Extended& Zr, const Extended& Zi) {
   const TLookResult look = Lane.Cycle.Look(Zr, Zi, Lane.Count);
   if (look == TLookResult::Repeat) return true;
-  if (Lane.TrapState == TTrapState::Pending && Lane.Count >= TrapDelay) {
-    Lane.Trap = FindInteriorTrap(Column.X, Lane.Ci);
-    Lane.TrapState = Lane.Trap.Disks > 0 ? TTrapState::Present : TTrapState::Absent;
-  }
+  if (Lane.TrapState == TTrapState::Pending && Lane.Count >= TrapDelay) FirstLook(Column, Lane);
   if (Lane.TrapState == TTrapState::Present && Lane.Trap.Holds(Zr, Zi)) return true;
   if (look == TLookResult::None && Lane.Chain.Period == 0) return false;
   return ProvenByChain(Column, Lane, Zr, Zi, look);
@@ -191,8 +230,13 @@ bool ColourDecided(TColumn& Column, TOrbits<N>& Z, int Passes, const bool (&Esca
     TColourValue colour = 0;
     if (Escaped[i]) {
       colour = PaletteColour(lane.Count);
+      Column.Neighbour.Period = 0;
     } else if (lane.Count < Column.Limit && !(Look && Settled(Column, lane, Z.Zr[i], Z.Zi[i]))) {
       continue;
+    } else if (lane.ChainProven) {
+      Column.Neighbour = lane.Chain;
+    } else {
+      Column.Neighbour.Period = 0;
     }
     Column.Out[lane.Row] = colour;
     if (Column.NextRow < Column.Rows) {

@@ -16,7 +16,8 @@ struct TKernelOptions {
   // Whether a point may be settled by a proven disk around its attracting fixed point or 2-cycle.
   bool InteriorTrap = true;
   // Whether a point may be settled by a proof that its orbit, having come back close to an earlier
-  // state, is caught in a chain of disks around a cycle of any period.
+  // state or taking up the cycle of the pixel decided before, is caught in a chain of disks around
+  // a cycle of any period.
   bool CycleTrap = true;
 };
 

@@ -18,6 +18,12 @@ using pass_rounding::Spare;
 // three from an orbit near it.
 constexpr int CentreSteps = 6;
 
+// Newton steps from a neighbouring point's centre. One takes its error from about the distance
+// between the two points to about its square, far below the distance from the cycle of the states
+// at the first looks, which sets the first disk's radius there; each further step costs about as
+// much as the tries it could spare.
+constexpr int NeighbourCentreSteps = 1;
+
 // The centre's last Newton step is taken as settled below this share of its modulus.
 constexpr double CentreSettled = 0x1p-60;
 
@@ -63,13 +69,14 @@ int FirstReturn(const Extended& Cr, const Extended& Ci, const Extended& Zr, cons
   return Lag;
 }
 
-// Moves (Wr, Wi) to a point of the cycle of the given period near it, by Newton steps on
-// f^Period(w) - w; leaves it where it was when the steps leave the disk of radius 2. Nothing
+// Moves (Wr, Wi) to a point of the cycle of the given period near it, by up to Steps Newton steps
+// on f^Period(w) - w; leaves it where it was when the steps leave the disk of radius 2. Nothing
 // rests on its accuracy: the chain is checked around whatever centre this gives.
-void CycleCentre(const Extended& Cr, const Extended& Ci, int Period, Extended& Wr, Extended& Wi) {
+void CycleCentre(const Extended& Cr, const Extended& Ci, int Period, int Steps, Extended& Wr,
+                 Extended& Wi) {
   Extended wr = Wr;
   Extended wi = Wi;
-  for (int step = 0; step < CentreSteps; ++step) {
+  for (int step = 0; step < Steps; ++step) {
     // f^Period(w) and its derivative, by the chain rule along the cycle.
     Extended fr = wr;
     Extended fi = wi;
@@ -112,14 +119,43 @@ TCycleChain FindCycleChain(double Cr, double Ci, const Extended& Zr, const Exten
   chain.Re = Zr;
   chain.Im = Zi;
   chain.Count = Count;
-  CycleCentre(cr, ci, chain.Period, chain.Re, chain.Im);
+  CycleCentre(cr, ci, chain.Period, CentreSteps, chain.Re, chain.Im);
+  return chain;
+}
+
+TCycleChain NeighbourChain(double Cr, double Ci, const TCycleChain& Neighbour) {
+  const int period = Neighbour.Period;
+  if (period < 1 || period > MaxCycleTrapLag) return {};
+  const Extended cr = Cr;
+  const Extended ci = Ci;
+  const Extended bound = EscapeRadiusSquared;
+  Extended mr = Neighbour.Re;
+  Extended mi = Neighbour.Im;
+  CycleCentre(cr, ci, period, NeighbourCentreSteps, mr, mi);
+  // The orbit starts at 0, which mostly lies in the part of the basin around the cycle's point
+  // nearest to it; the state after n passes then lies in the part around the point n passes on
+  // from that one. So that point is the first centre, as if found after 0 passes; where the guess
+  // is wrong, the proof only fails.
+  TCycleChain chain;
+  chain.Period = period;
+  chain.Count = 0;
+  Extended least = 0;
+  for (int k = 0; k < period; ++k) {
+    const Extended modulus = mr * mr + mi * mi;
+    if (k == 0 || modulus < least) {
+      least = modulus;
+      chain.Re = mr;
+      chain.Im = mi;
+    }
+    EscapeStep(mr, mi, cr, ci, bound);
+  }
   return chain;
 }
 
 TTrapVerdict ChainTraps(double Cr, double Ci, const TCycleChain& Chain, const Extended& Zr,
                         const Extended& Zi, std::int32_t Count) {
   const int period = Chain.Period;
-  if (period < 1 || period > MaxCycleTrapLag) return TTrapVerdict::Never;
+  if (period < 1 || period > MaxCycleTrapLag || Count < Chain.Count) return TTrapVerdict::Never;
   // The disk that should hold z is the one whose centre is as many passes on from the first as z
   // is from the state the first centre was found near.
   const int phase = static_cast<int>((Count - Chain.Count) % period);
@@ -151,8 +187,12 @@ TTrapVerdict ChainTraps(double Cr, double Ci, const TCycleChain& Chain, const Ex
   const double holdingZ = reach * ReachShare / stretchToPhase;
   // Twice the least radius leaves room for the squares; a little above it, when they need less.
   // The disk of z is made a little wider than its distance from z.
+  // When z lies so far out that its disk sets both radii, the second try would repeat the first.
+  double tried = 0;
   for (const double share : {2.0, 1.125}) {
     const double r0 = std::max(holdingZ, share * least);
+    if (r0 == tried) continue;
+    tried = r0;
     if (ChainCloses(moduli, period, gap, r0, phase, reach, Cr, Ci)) return TTrapVerdict::Proven;
   }
   return TTrapVerdict::NotYet;

@@ -1,6 +1,7 @@
-// Proves, for an orbit that has come back close to where it was some passes earlier, that the
-// rounded iteration can never escape from there; noticing the return is left to the cycle
-// detector, and running the iteration to the column kernel.
+// Proves, for an orbit that has come back close to where it was some passes earlier, or whose
+// neighbouring point's orbit was proven so, that the rounded iteration can never escape from
+// there; noticing the return is left to the cycle detector, and running the iteration to the
+// column kernel.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +68,12 @@ struct TCycleChain {
 TCycleChain FindCycleChain(double Cr, double Ci, const Extended& Zr, const Extended& Zi,
                            std::int32_t Count, int Lag, double Gap);
 
+// The chain of Neighbour's period for a point c = (Cr, Ci) near the one Neighbour was found for,
+// which often lies in the same component: a Newton step moves Neighbour's centre onto the cycle of
+// c, and the chain starts at the cycle's point nearest 0, as if found after 0 passes, so that it
+// serves every state of the orbit of c.
+TCycleChain NeighbourChain(double Cr, double Ci, const TCycleChain& Neighbour);
+
 enum class TTrapVerdict {
   Proven,  // the orbit never escapes
   NotYet,  // z is not yet close enough to the cycle; a later state may be
@@ -74,6 +81,7 @@ enum class TTrapVerdict {
 };
 
 // Tries the proof with Chain for the state (Zr, Zi) after Count passes, z being held by the disk
-// whose centre lies as many passes after m_0 as z lies after Chain.Count, modulo the period.
+// whose centre lies as many passes after m_0 as z lies after Chain.Count, modulo the period; Never
+// for a state from before Chain.Count.
 TTrapVerdict ChainTraps(double Cr, double Ci, const TCycleChain& Chain, const Extended& Zr,
                         const Extended& Zi, std::int32_t Count);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -86,12 +87,50 @@ std::int32_t FirstProvenState(double X, double Y, int Period, std::int32_t Passe
   return 0;
 }
 
+// Tries the proof at every 16th state of the orbit up to Passes with the chain that
+// NeighbourChain makes of Neighbour; the count of the first state proven, or 0.
+std::int32_t FirstProvenByNeighbour(double X, double Y, const TCycleChain& Neighbour,
+                                    std::int32_t Passes) {
+  const TCycleChain chain = NeighbourChain(X, Y, Neighbour);
+  Extended zr = 0;
+  Extended zi = 0;
+  const Extended cr = X;
+  const Extended ci = Y;
+  const Extended bound = EscapeRadiusSquared;
+  for (std::int32_t count = 1; count <= Passes; ++count) {
+    if (EscapeStep(zr, zi, cr, ci, bound)) return 0;
+    if (count % 16 == 0 && ChainTraps(X, Y, chain, zr, zi, count) == TTrapVerdict::Proven)
+      return count;
+  }
+  return 0;
+}
+
+// The chain of the given period that the orbit of c settles near after Passes passes.
+TCycleChain SettledChain(double X, double Y, int Period, std::int32_t Passes) {
+  Extended zr = 0;
+  Extended zi = 0;
+  for (std::int32_t count = 1; count <= Passes; ++count)
+    EscapeStep(zr, zi, Extended(X), Extended(Y), Extended(EscapeRadiusSquared));
+  return FindCycleChain(X, Y, zr, zi, Passes, Period, 0);
+}
+
 // Where the proof holds, the straightforward loop must not escape at the largest limit.
 void ExpectProofOnlyForBlack(double X, double Y, int Period, const std::string& What) {
   const std::int32_t proven = FirstProvenState(X, Y, Period, 20'000);
   if (proven == 0) return;
   EXPECT_EQ(PixelColour(X, Y, Limits[1]), 0u)
       << What << ": proven trapped after " << proven << " passes, yet it escapes";
+}
+
+// The same for a chain taken from a neighbouring point, as the kernel takes it from the pixel
+// decided before.
+void ExpectNeighbourProofOnlyForBlack(double X, double Y, const TCycleChain& Neighbour,
+                                      const std::string& What) {
+  const std::int32_t proven = FirstProvenByNeighbour(X, Y, Neighbour, 20'000);
+  if (proven == 0) return;
+  EXPECT_EQ(PixelColour(X, Y, Limits[1]), 0u)
+      << What << ": proven trapped by a neighbour's chain after " << proven
+      << " passes, yet it escapes";
 }
 
 const TComponentCase ComponentCases[] = {
@@ -127,6 +166,14 @@ TEST_P(ComponentEdge, KernelColoursEqualTheLoopsAndProofsHoldOnlyForBlack) {
                                std::to_string(offset) + ", " + std::to_string(turns) + " turns";
       ExpectKernelAgrees(c->real(), c->imag(), what);
       ExpectProofOnlyForBlack(c->real(), c->imag(), component.Period, what);
+      // The chain of a point farther inside, on the same ray, as a neighbour's.
+      const std::optional<TComplex> inside = components::PointWithMultiplier(
+          component.Period, *centre, std::polar(0.9, 2 * Pi * turns));
+      if (inside) {
+        const TCycleChain neighbour =
+            SettledChain(inside->real(), inside->imag(), component.Period, 5000);
+        ExpectNeighbourProofOnlyForBlack(c->real(), c->imag(), neighbour, what);
+      }
     }
   }
   // Newton's method may miss a point now and then, but not most of them.
@@ -227,6 +274,72 @@ TEST_F(CycleTrapTest, ProvesTheInteriorOfAPeriod3ComponentEarly) {
   }
 }
 
+// A neighbour's chain proves the points around it within the first looks, where the cycle detector
+// would wait for a return: for every point a small step away in each direction, inside
+// components of periods 1 to 5 whose cycles attract strongly or weakly. The points are black.
+TEST_F(CycleTrapTest, ANeighboursChainProvesNearbyInteriorPointsEarly) {
+  const std::complex<double> steps[] = {{1e-4, 0}, {0, -1e-4}, {-3e-6, 3e-6}};
+  for (const TComponentCase& component : ComponentCases) {
+    const std::optional<TComplex> centre =
+        components::Centre(component.Period, {component.Re, component.Im});
+    ASSERT_TRUE(centre) << component.Name;
+    for (const double modulus : {0.2, 0.7}) {
+      const std::optional<TComplex> c =
+          components::PointWithMultiplier(component.Period, *centre, std::polar(modulus, 0.5));
+      ASSERT_TRUE(c) << component.Name;
+      const TCycleChain neighbour = SettledChain(c->real(), c->imag(), component.Period, 3000);
+      for (const std::complex<double> step : steps) {
+        const TComplex point = *c + step;
+        const std::string what =
+            std::string(component.Name) + ", |multiplier| " + std::to_string(modulus) + ", step (" +
+            std::to_string(step.real()) + ", " + std::to_string(step.imag()) + ")";
+        const std::int32_t proven =
+            FirstProvenByNeighbour(point.real(), point.imag(), neighbour, 5000);
+        EXPECT_GT(proven, 0) << what;
+        EXPECT_LE(proven, 64) << what;
+        EXPECT_EQ(PixelColour(point.real(), point.imag(), Limits[0]), 0u) << what;
+      }
+    }
+  }
+}
+
+// Columns of pixels crossing the edges of components finely, so that the chain of one pixel is
+// tried on the next, inside and outside: every colour is the straightforward loop's, at every
+// interleave width.
+TEST_F(CycleTrapTest, ColumnsAcrossComponentEdgesGetTheLoopsColours) {
+  constexpr int Rows = 160;
+  constexpr std::int32_t Limit = 5000;
+  int columns = 0;
+  for (const TComponentCase& component : ComponentCases) {
+    const std::optional<TComplex> centre =
+        components::Centre(component.Period, {component.Re, component.Im});
+    ASSERT_TRUE(centre) << component.Name;
+    for (const double turns : {0.13, 0.37}) {
+      const std::optional<TComplex> edge = components::PointWithMultiplier(
+          component.Period, *centre, std::polar(1.0, 2 * Pi * turns));
+      if (!edge) continue;
+      for (const double spacing : {1e-4, 1e-7}) {
+        ++columns;
+        std::vector<double> ys(Rows);
+        for (int r = 0; r < Rows; ++r) ys[r] = edge->imag() + (r - Rows / 2) * spacing;
+        std::vector<TColourValue> expected(Rows);
+        for (int r = 0; r < Rows; ++r) expected[r] = PixelColour(edge->real(), ys[r], Limit);
+        for (int lanes = 1; lanes <= MaxLanes; ++lanes) {
+          std::vector<TColourValue> actual(Rows, 0xDEADBEEF);
+          ASSERT_TRUE(
+              ColourColumn(edge->real(), ys.data(), Rows, Limit, actual.data(), nullptr, {lanes}));
+          for (int r = 0; r < Rows; ++r) {
+            ASSERT_EQ(actual[r], expected[r])
+                << component.Name << ", " << turns << " turns, spacing " << spacing << ", row " << r
+                << ", " << lanes << " lanes";
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GE(columns, 16) << "too few edge points found";
+}
+
 // A chain that stretches, or reaches the escape radius, is given up for good; one that merely
 // starts too far from the cycle is not.
 TEST_F(CycleTrapTest, TellsAChainThatCanNeverHoldFromOneNotYetClose) {
@@ -242,6 +355,24 @@ TEST_F(CycleTrapTest, TellsAChainThatCanNeverHoldFromOneNotYetClose) {
   for (int k = 0; k < 208; ++k)
     EscapeStep(zr, zi, Extended(0.1), Extended(0.1), Extended(EscapeRadiusSquared));
   EXPECT_EQ(ChainTraps(0.1, 0.1, attracting, zr, zi, 208), TTrapVerdict::Proven);
+}
+
+// The disk that must hold z is told by the passes z lies after the chain's first centre: a state
+// said to come before it has no disk, and is never proven, even where the chain closes.
+TEST_F(CycleTrapTest, AStateFromBeforeTheChainIsNeverProven) {
+  const std::optional<TComplex> centre = components::Centre(3, {-0.1226, 0.7449});
+  ASSERT_TRUE(centre);
+  const std::optional<TComplex> c =
+      components::PointWithMultiplier(3, *centre, std::polar(0.5, 1.0));
+  ASSERT_TRUE(c);
+  Extended zr = 0;
+  Extended zi = 0;
+  for (int k = 0; k < 2000; ++k)
+    EscapeStep(zr, zi, Extended(c->real()), Extended(c->imag()), Extended(EscapeRadiusSquared));
+  const TCycleChain chain = FindCycleChain(c->real(), c->imag(), zr, zi, 2000, 3, 0);
+  EXPECT_EQ(ChainTraps(c->real(), c->imag(), chain, zr, zi, 2000), TTrapVerdict::Proven);
+  for (const std::int32_t count : {1999, 1998, 0})
+    EXPECT_EQ(ChainTraps(c->real(), c->imag(), chain, zr, zi, count), TTrapVerdict::Never) << count;
 }
 
 }  // namespace
