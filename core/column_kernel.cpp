@@ -230,10 +230,11 @@ bool ColourDecided(TColumn& Column, TOrbits<N>& Z, int Passes, const bool (&Esca
     TColourValue colour = 0;
     if (Escaped[i]) {
       colour = PaletteColour(lane.Count);
-      Column.Neighbour.Period = 0;
     } else if (lane.Count < Column.Limit && !(Look && Settled(Column, lane, Z.Zr[i], Z.Zi[i]))) {
       continue;
-    } else if (lane.ChainProven) {
+    }
+    // The next point takes up this one's chain only if that chain proved it.
+    if (lane.ChainProven) {
       Column.Neighbour = lane.Chain;
     } else {
       Column.Neighbour.Period = 0;

@@ -70,9 +70,10 @@ void ExpectKernelAgrees(double X, double Y, const std::string& What) {
   }
 }
 
-// Tries the proof at every 16th state of the orbit up to Passes, as a chain of the given period
-// from each state; the count of the first state proven, or 0.
-std::int32_t FirstProvenState(double X, double Y, int Period, std::int32_t Passes) {
+// Tries the proof at every 16th state of the orbit up to Passes with the chain ChainAt(zr, zi,
+// count) gives for that state; the count of the first state proven, or 0.
+template <class TChainAt>
+std::int32_t FirstProven(double X, double Y, std::int32_t Passes, TChainAt ChainAt) {
   Extended zr = 0;
   Extended zi = 0;
   const Extended cr = X;
@@ -81,28 +82,25 @@ std::int32_t FirstProvenState(double X, double Y, int Period, std::int32_t Passe
   for (std::int32_t count = 1; count <= Passes; ++count) {
     if (EscapeStep(zr, zi, cr, ci, bound)) return 0;
     if (count % 16 != 0) continue;
-    const TCycleChain chain = FindCycleChain(X, Y, zr, zi, count, Period, 0);
-    if (ChainTraps(X, Y, chain, zr, zi, count) == TTrapVerdict::Proven) return count;
+    if (ChainTraps(X, Y, ChainAt(zr, zi, count), zr, zi, count) == TTrapVerdict::Proven)
+      return count;
   }
   return 0;
 }
 
-// Tries the proof at every 16th state of the orbit up to Passes with the chain that
-// NeighbourChain makes of Neighbour; the count of the first state proven, or 0.
+// The same with a chain of the given period found from each state.
+std::int32_t FirstProvenState(double X, double Y, int Period, std::int32_t Passes) {
+  return FirstProven(X, Y, Passes, [&](const Extended& Zr, const Extended& Zi, std::int32_t Count) {
+    return FindCycleChain(X, Y, Zr, Zi, Count, Period, 0);
+  });
+}
+
+// The same with the one chain that NeighbourChain makes of Neighbour.
 std::int32_t FirstProvenByNeighbour(double X, double Y, const TCycleChain& Neighbour,
                                     std::int32_t Passes) {
   const TCycleChain chain = NeighbourChain(X, Y, Neighbour);
-  Extended zr = 0;
-  Extended zi = 0;
-  const Extended cr = X;
-  const Extended ci = Y;
-  const Extended bound = EscapeRadiusSquared;
-  for (std::int32_t count = 1; count <= Passes; ++count) {
-    if (EscapeStep(zr, zi, cr, ci, bound)) return 0;
-    if (count % 16 == 0 && ChainTraps(X, Y, chain, zr, zi, count) == TTrapVerdict::Proven)
-      return count;
-  }
-  return 0;
+  return FirstProven(X, Y, Passes,
+                     [&](const Extended&, const Extended&, std::int32_t) { return chain; });
 }
 
 // The chain of the given period that the orbit of c settles near after Passes passes.
