@@ -1,68 +1,33 @@
 #include "core/column_kernel.h"
 
 #include <algorithm>
-#include <new>
 #include <type_traits>
 
-#include "core/cycle_detector.h"
-#include "core/cycle_trap.h"
 #include "core/escape_step.h"
 #include "core/extended.h"
-#include "core/interior_trap.h"
+#include "core/orbit_proof.h"
+#include "core/shadow_kernel.h"
 
 namespace {
-
-using TDetector = TCycleDetector<Extended>;
-
-// Passes between two looks at the lanes for a repeated state, a trap, and a stop request. The
-// looks fall on fixed multiples of this interval for the whole column, so that for every lane
-// they come at counts of one residue class, as the cycle detector needs.
-constexpr int LookInterval = TDetector::Interval;
-
-// Passes a point must survive before its trap is worked out, so that the many points that
-// escape early never pay for it.
-constexpr std::int32_t TrapDelay = LookInterval;
-
-// Pending until the first look after TrapDelay passes, at which the point's interior trap is
-// worked out and the chain of a neighbouring pixel taken up.
-enum class TTrapState : unsigned char { Pending, Absent, Present };
 
 struct TLane {
   Extended Zr;
   Extended Zi;
-  TDetector Cycle;
   double Ci;
   std::int32_t Count;  // passes run
   int Row;             // -1 once the lane has no pixel
-  TTrapState TrapState;
-  TInteriorTrap Trap;
-  // A return must come closer than this to be worth a proof; each failed proof lowers it, so that
-  // an orbit that lingers near a cycle it never settles on is not tried at every look.
-  Extended ProofGap;
-  // The chain of disks that a return pointed to, or a neighbouring pixel's, if any; it is tried
-  // again from the pass ProofAgainAt on, at ever longer intervals while z is not yet close enough
-  // to the cycle.
-  TCycleChain Chain;
-  std::int32_t ProofAgainAt;
-  // The tries left for a chain taken from a neighbouring pixel; 0 for one that a return pointed to.
-  int NeighbourTriesLeft;
-  bool ChainProven;  // the point was settled by Chain
+  TOrbitProof<Extended> Proof;
 };
 
 struct TColumn {
-  double X;
   const double* Ys;
   int Rows;
   std::int32_t Limit;
   TColourValue* Out;
   const std::atomic<bool>* Stop;
-  bool UseTrap;
-  bool UseCycleTrap;
+  TProofColumn& Proofs;
   int NextRow = 0;
   int Phase = 0;  // passes since the last look
-  // The chain that proved the pixel decided last, if one did (Period 0 otherwise). The lanes take
-  // the rows in order, so that pixel lies a few rows from the ones they hold.
-  TCycleChain Neighbour{};
   int Active = 0;
   TLane Lanes[MaxLanes]{};
 };
@@ -70,97 +35,10 @@ struct TColumn {
 void Load(TColumn& Column, TLane& Lane) {
   Lane.Zr = 0;
   Lane.Zi = 0;
-  Lane.Cycle.Start(Lane.Zr, Lane.Zi);
   Lane.Row = Column.NextRow++;
   Lane.Ci = Column.Ys[Lane.Row];
   Lane.Count = 0;
-  Lane.TrapState = TTrapState::Pending;
-  Lane.ProofGap = TDetector::NearGap;
-  Lane.Chain.Period = 0;
-  Lane.NeighbourTriesLeft = 0;
-  Lane.ChainProven = false;
-}
-
-// How much closer than the last failed try a return must come before the proof is tried again.
-constexpr double ProofGapShrink = 0.125;
-
-// A failed proof with a known period is tried again after a quarter of the passes run so far: an
-// orbit that converges slowly is tried a few dozen times up to any limit, and the cost of the
-// tries stays a small share of its passes.
-constexpr std::int32_t ProofRetryDivisor = 4;
-
-// A point inside a component usually has a neighbouring pixel's chain proven within its first
-// look or two, where the cycle detector would need a few hundred passes to see a period as short
-// as 3 come back (lcm(16, P) passes apart, after a save that doubling spans put far apart). Where
-// that chain does not close, the point lies near the component's edge, converges slowly, or lies in
-// another component: it is tried this often, so many passes apart, and then left to the detector.
-constexpr int NeighbourTries = 3;
-constexpr std::int32_t NeighbourRetryPasses = 32;
-
-// True when the lane's orbit is proven trapped in a chain of disks around a cycle: with a
-// neighbouring pixel's chain, a few times, or at a return that the cycle detector noticed, then
-// with the chain it pointed to, now and then. A failed proof says nothing about the point; the
-// orbit goes on. Kept out of line, so that the common look, which finds nothing, stays short.
-[[gnu::noinline]] bool ProvenByChain(const TColumn& Column, TLane& Lane, const Extended& Zr,
-                                     const Extended& Zi, TLookResult Look) {
-  if (!Column.UseCycleTrap) return false;
-  if (Lane.Chain.Period == 0) {
-    const TNearReturn<Extended>& Return = Lane.Cycle.LastReturn();
-    if (Look != TLookResult::Near || Return.Lag > MaxCycleTrapLag || !(Return.Gap < Lane.ProofGap))
-      return false;
-    Lane.ProofGap = Return.Gap * Extended(ProofGapShrink);
-    Lane.Chain = FindCycleChain(Column.X, Lane.Ci, Zr, Zi, Lane.Count, Return.Lag,
-                                static_cast<double>(Return.Gap));
-  } else if (Lane.Count < Lane.ProofAgainAt) {
-    return false;
-  }
-  switch (ChainTraps(Column.X, Lane.Ci, Lane.Chain, Zr, Zi, Lane.Count)) {
-    case TTrapVerdict::Proven:
-      Lane.ChainProven = true;
-      return true;
-    case TTrapVerdict::Never:
-      Lane.Chain.Period = 0;
-      Lane.NeighbourTriesLeft = 0;
-      return false;
-    case TTrapVerdict::NotYet:
-      if (Lane.NeighbourTriesLeft > 0) {
-        if (--Lane.NeighbourTriesLeft == 0) Lane.Chain.Period = 0;
-        Lane.ProofAgainAt = Lane.Count + NeighbourRetryPasses;
-        return false;
-      }
-      Lane.ProofAgainAt = Lane.Count + Lane.Count / ProofRetryDivisor;
-      return false;
-  }
-  return false;
-}
-
-// Works out, at the lane's first look after TrapDelay passes, the point's interior trap and the
-// chain to try first: that of the neighbouring pixel, moved onto this point's cycle.
-// Kept out of line, as ProvenByChain is: the common look keeps its registers to itself.
-[[gnu::noinline]] void FirstLook(const TColumn& Column, TLane& Lane) {
-  static_assert(std::is_trivially_destructible_v<TInteriorTrap>);
-  // Built in place: a copy of the trap would cost every point that gets this far.
-  if (Column.UseTrap) ::new (&Lane.Trap) TInteriorTrap(FindInteriorTrap(Column.X, Lane.Ci));
-  Lane.TrapState = Column.UseTrap && Lane.Trap.Disks > 0 ? TTrapState::Present : TTrapState::Absent;
-  if (Column.UseCycleTrap && Column.Neighbour.Period > 0) {
-    Lane.Chain = NeighbourChain(Column.X, Lane.Ci, Column.Neighbour);
-    Lane.NeighbourTriesLeft = NeighbourTries;
-    Lane.ProofAgainAt = Lane.Count;
-  }
-}
-
-// True when the lane's point can be shown never to escape, z being its latest state (computed,
-// not yet tested). A state equal, as values, to one seen earlier repeats the whole orbit from
-// there; that state and every one after it were tested without firing, so none ever will. A
-// state inside a proven trap disk, or one whose return closes a proven chain of disks, stays
-// inside them for good.
-bool Settled(const TColumn& Column, TLane& Lane, const Extended& Zr, const Extended& Zi) {
-  const TLookResult look = Lane.Cycle.Look(Zr, Zi, Lane.Count);
-  if (look == TLookResult::Repeat) return true;
-  if (Lane.TrapState == TTrapState::Pending && Lane.Count >= TrapDelay) FirstLook(Column, Lane);
-  if (Lane.TrapState == TTrapState::Present && Lane.Trap.Holds(Zr, Zi)) return true;
-  if (look == TLookResult::None && Lane.Chain.Period == 0) return false;
-  return ProvenByChain(Column, Lane, Zr, Zi, look);
+  Lane.Proof.Start(Lane.Ci);
 }
 
 // The orbits of N lanes as the passes use them. The x87 unit has eight registers, and three lanes
@@ -230,15 +108,12 @@ bool ColourDecided(TColumn& Column, TOrbits<N>& Z, int Passes, const bool (&Esca
     TColourValue colour = 0;
     if (Escaped[i]) {
       colour = PaletteColour(lane.Count);
-    } else if (lane.Count < Column.Limit && !(Look && Settled(Column, lane, Z.Zr[i], Z.Zi[i]))) {
+    } else if (lane.Count < Column.Limit &&
+               !(Look && lane.Proof.Settled(Column.Proofs, Z.Zr[i], Z.Zi[i], lane.Count, 0))) {
       continue;
     }
     // The next point takes up this one's chain only if that chain proved it.
-    if (lane.ChainProven) {
-      Column.Neighbour = lane.Chain;
-    } else {
-      Column.Neighbour.Period = 0;
-    }
+    lane.Proof.HandOn(Column.Proofs);
     Column.Out[lane.Row] = colour;
     if (Column.NextRow < Column.Rows) {
       Load(Column, lane);
@@ -281,7 +156,7 @@ bool Run(TColumn& Column) {
     z.Zi[i] = Column.Lanes[i].Zi;
     z.Ci[i] = Column.Lanes[i].Ci;
   }
-  z.Cr = Column.X;
+  z.Cr = Column.Proofs.Cr;
   z.Bound = EscapeRadiusSquared;
   for (;;) {
     bool escaped[N] = {};
@@ -297,17 +172,11 @@ bool Run(TColumn& Column) {
   }
 }
 
-}  // namespace
-
-bool ColourColumn(double X, const double* Ys, int Rows, std::int32_t IterLimit, TColourValue* Out,
-                  const std::atomic<bool>* Stop, const TKernelOptions& Options) {
-  if (IterLimit <= 1) {
-    // No pass runs, or the only one tests z = 0: every point is black.
-    std::fill(Out, Out + std::max(Rows, 0), TColourValue{0});
-    return true;
-  }
-  TColumn column{X, Ys, Rows, IterLimit, Out, Stop, Options.InteriorTrap, Options.CycleTrap};
-  const int lanes = std::min(std::clamp(Options.Lanes, 1, MaxLanes), std::max(Rows, 0));
+// Colours Rows rows with the double-extended orbits, Lanes of them advanced together.
+bool ExactColumn(const double* Ys, int Rows, std::int32_t IterLimit, TColourValue* Out,
+                 const std::atomic<bool>* Stop, TProofColumn& Proofs, int Lanes) {
+  TColumn column{Ys, Rows, IterLimit, Out, Stop, Proofs};
+  const int lanes = std::min(std::clamp(Lanes, 1, MaxLanes), std::max(Rows, 0));
   for (int i = 0; i < lanes; ++i) Load(column, column.Lanes[i]);
   column.Active = lanes;
   while (column.Active > 0) {
@@ -329,4 +198,61 @@ bool ColourColumn(double X, const double* Ys, int Rows, std::int32_t IterLimit, 
     if (!going) return false;
   }
   return true;
+}
+
+// Rows handed from the shadow to the exact kernel at once, gathered on the stack.
+constexpr int ExactBatch = 256;
+
+// Colours, with the exact orbits, the rows the shadow left UndecidedColour, in order.
+bool ColourUndecided(const double* Ys, int Rows, std::int32_t IterLimit, TColourValue* Out,
+                     const std::atomic<bool>* Stop, TProofColumn& Proofs, int Lanes) {
+  double ys[ExactBatch];
+  TColourValue colours[ExactBatch];
+  int rows[ExactBatch];
+  int row = 0;
+  while (row < Rows) {
+    int n = 0;
+    for (; row < Rows && n < ExactBatch; ++row) {
+      if (Out[row] != UndecidedColour) continue;
+      ys[n] = Ys[row];
+      rows[n++] = row;
+    }
+    if (!ExactColumn(ys, n, IterLimit, colours, Stop, Proofs, Lanes)) return false;
+    for (int i = 0; i < n; ++i) Out[rows[i]] = colours[i];
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TShadowGauge::ShouldTry() {
+  if (Skip_ == 0) return true;
+  --Skip_;
+  return false;
+}
+
+void TShadowGauge::Record(int Rows, int Undecided) {
+  if (Undecided * FailingShareDenominator > Rows * FailingShareNumerator) {
+    Skip_ = Backoff_;
+    Backoff_ = std::min(2 * Backoff_, MaxBackoff);
+  } else {
+    Backoff_ = 1;
+  }
+}
+
+bool ColourColumn(double X, const double* Ys, int Rows, std::int32_t IterLimit, TColourValue* Out,
+                  const std::atomic<bool>* Stop, const TKernelOptions& Options) {
+  if (IterLimit <= 1) {
+    // No pass runs, or the only one tests z = 0: every point is black.
+    std::fill(Out, Out + std::max(Rows, 0), TColourValue{0});
+    return true;
+  }
+  TProofColumn proofs{X, Options.InteriorTrap, Options.CycleTrap};
+  const bool shadow = Options.Shadow && (Options.Gauge == nullptr || Options.Gauge->ShouldTry());
+  if (!shadow || Rows <= 0) return ExactColumn(Ys, Rows, IterLimit, Out, Stop, proofs, Options.Lanes);
+  const TShadowOutcome outcome = ShadowColumn(Ys, Rows, IterLimit, Out, proofs, Stop);
+  if (outcome.Stopped) return false;
+  if (Options.Gauge != nullptr) Options.Gauge->Record(Rows, outcome.Undecided);
+  if (outcome.Undecided == 0) return true;
+  return ColourUndecided(Ys, Rows, IterLimit, Out, Stop, proofs, Options.Lanes);
 }

@@ -19,6 +19,30 @@ struct TKernelOptions {
   // state or taking up the cycle of the pixel decided before, is caught in a chain of disks around
   // a cycle of any period.
   bool CycleTrap = true;
+  // Whether the points are first iterated in the vector units' double, with a proven bound on
+  // how far the exact orbit may lie (shadow_bound.h); only the points it cannot decide are
+  // iterated in double-extended.
+  bool Shadow = true;
+  // Where the shadow has fared badly on the columns before; null to try it on every column.
+  class TShadowGauge* Gauge = nullptr;
+};
+
+// How the shadow fared on the columns one worker coloured lately. Where it leaves most points
+// undecided (deep zooms, where the double orbit drifts from the exact one within a few passes)
+// it is left out for a while, ever longer while it keeps failing: those columns then cost what
+// they did without it, and a rare try finds out when the view allows it again.
+class TShadowGauge {
+ public:
+  bool ShouldTry();
+  void Record(int Rows, int Undecided);
+
+ private:
+  // A column fails when more than this share of its points is left undecided.
+  static constexpr int FailingShareNumerator = 7;
+  static constexpr int FailingShareDenominator = 8;
+  static constexpr int MaxBackoff = 64;  // columns
+  int Skip_ = 0;
+  int Backoff_ = 1;
 };
 
 inline constexpr int MaxLanes = 4;

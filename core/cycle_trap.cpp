@@ -153,7 +153,7 @@ TCycleChain NeighbourChain(double Cr, double Ci, const TCycleChain& Neighbour) {
 }
 
 TTrapVerdict ChainTraps(double Cr, double Ci, const TCycleChain& Chain, const Extended& Zr,
-                        const Extended& Zi, std::int32_t Count) {
+                        const Extended& Zi, std::int32_t Count, double Slack) {
   const int period = Chain.Period;
   if (period < 1 || period > MaxCycleTrapLag || Count < Chain.Count) return TTrapVerdict::Never;
   // The disk that should hold z is the one whose centre is as many passes on from the first as z
@@ -172,6 +172,7 @@ TTrapVerdict ChainTraps(double Cr, double Ci, const TCycleChain& Chain, const Ex
   for (int k = 0; k < period; ++k) {
     if (k == phase) {
       reach = ExtendedModulusAbove(Zr - mr, Zi - mi);
+      if (Slack != 0) reach = (reach + Slack) * Spare;
       stretchToPhase = stretch;
     }
     const double m = ExtendedModulusAbove(mr, mi);

@@ -82,6 +82,7 @@ enum class TTrapVerdict {
 
 // Tries the proof with Chain for the state (Zr, Zi) after Count passes, z being held by the disk
 // whose centre lies as many passes after m_0 as z lies after Chain.Count, modulo the period; Never
-// for a state from before Chain.Count.
+// for a state from before Chain.Count. With Slack above 0 the proof is for every state within
+// Slack of z: the disk must hold that whole ball, whose reach |z - m| + Slack is raised by Spare.
 TTrapVerdict ChainTraps(double Cr, double Ci, const TCycleChain& Chain, const Extended& Zr,
-                        const Extended& Zi, std::int32_t Count);
+                        const Extended& Zi, std::int32_t Count, double Slack = 0);

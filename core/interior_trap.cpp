@@ -32,6 +32,13 @@
 // double. The true squared distance is at most q / (1 - u)^4, so it stays below R^2: a point the
 // test accepts is truly inside. The test may reject some points just inside, which costs only a
 // later catch.
+//
+// Testing a ball. When the orbit's state is only known to lie within E of z (the double shadow of
+// shadow_bound.h), the test asks for the whole ball: it accepts when q <= r^2 with
+// r = (R - E)(1 - 2^-20), r and r^2 rounded to double. Those roundings raise r^2 by at most
+// (1 + 2^-53)^5 (the subtraction, the product and the square), so r^2 <= (R - E)^2 (1 - 2^-20),
+// and the true squared distance q / (1 - u)^4 stays below (R - E)^2: the distance from the centre
+// plus E stays below R.
 
 namespace {
 
@@ -73,6 +80,7 @@ void AddDisk(TInteriorTrap& Trap, const TDisk& Disk) {
   Trap.Re[d] = Disk.Re;
   Trap.Im[d] = Disk.Im;
   Trap.Bound[d] = Disk.Radius * Disk.Radius * BoundShrink;
+  Trap.Radius[d] = Disk.Radius;
 }
 
 struct TComplex {

@@ -14,15 +14,24 @@ struct TInteriorTrap {
   // The bound on the squared distance from the centre, computed in double-extended, below which
   // z is certainly inside the proven disk.
   Extended Bound[2]{};
+  double Radius[2]{};
 
-  // True when z certainly lies in one of the disks, so that the point can never escape.
-  bool Holds(const Extended& Zr, const Extended& Zi) const {
+  // True when every point within Slack of z certainly lies in one of the disks, so that the point
+  // can never escape; Slack is 0 when z is the orbit's state itself.
+  bool Holds(const Extended& Zr, const Extended& Zi, double Slack = 0) const {
     for (int d = 0; d < Disks; ++d) {
       const Extended dx = Zr - Re[d];
       const Extended dy = Zi - Im[d];
-      if (dx * dx + dy * dy <= Bound[d]) return true;
+      if (dx * dx + dy * dy <= (Slack == 0 ? Bound[d] : SlackBound(d, Slack))) return true;
     }
     return false;
+  }
+
+ private:
+  // The bound for z when the point lies within Slack of it; below 0 when the disk is too small.
+  Extended SlackBound(int D, double Slack) const {
+    const double inner = (Radius[D] - Slack) * (1 - 0x1p-20);
+    return inner > 0 ? Extended(inner * inner) : Extended(-1);
   }
 };
 

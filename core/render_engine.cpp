@@ -108,12 +108,16 @@ void TRenderEngine::Work() {
     taken = Picture_;
     ++Busy_;
     lock.unlock();
+    // Each worker keeps its own account of how the shadow fares on this picture.
+    TShadowGauge gauge;
+    TKernelOptions options;
+    options.Gauge = &gauge;
     // Columns are handed out left to right, the order in which the caller shows them.
     while (!Stop_.load(std::memory_order_relaxed)) {
       const int column = NextColumn_.fetch_add(1, std::memory_order_relaxed);
       if (column >= Pixels_) break;
       TColourValue* out = Out_ + std::size_t(column) * std::size_t(Pixels_);
-      if (!ColourColumn(Xs_[column], Ys_.data(), Pixels_, IterLimit_, out, &Stop_)) break;
+      if (!ColourColumn(Xs_[column], Ys_.data(), Pixels_, IterLimit_, out, &Stop_, options)) break;
       Ready_[column].store(true, std::memory_order_release);
       // Taking the lock orders this notification after a waiter's test of the flag.
       { std::lock_guard sync(Mutex_); }

@@ -1,0 +1,121 @@
+#include "core/orbit_proof.h"
+
+#include <new>
+#include <type_traits>
+
+namespace {
+
+// Passes an orbit must survive before its trap is worked out, so that the many points that
+// escape early never pay for it.
+constexpr std::int32_t TrapDelay = LookInterval;
+
+// How much closer than the last failed try a return must come before the proof is tried again.
+constexpr double ProofGapShrink = 0.125;
+
+// A failed proof with a known period is tried again after a quarter of the passes run so far: an
+// orbit that converges slowly is tried a few dozen times up to any limit, and the cost of the
+// tries stays a small share of its passes.
+constexpr std::int32_t ProofRetryDivisor = 4;
+
+// A point inside a component usually has a neighbouring pixel's chain proven within its first
+// look or two, where the cycle detector would need a few hundred passes to see a period as short
+// as 3 come back (lcm(16, P) passes apart, after a save that doubling spans put far apart). Where
+// that chain does not close, the point lies near the component's edge, converges slowly, or lies in
+// another component: it is tried this often, so many passes apart, and then left to the detector.
+constexpr int NeighbourTries = 3;
+constexpr std::int32_t NeighbourRetryPasses = 32;
+
+}  // namespace
+
+template <class T>
+void TOrbitProof<T>::Start(double Ci) {
+  Cycle_.Start(T(0), T(0));
+  Ci_ = Ci;
+  TrapState_ = TTrapState::Pending;
+  State_ = TChainState::Watching;
+  ProofGap_ = T(TCycleDetector<T>::NearGap);
+  NeighbourTriesLeft_ = 0;
+}
+
+// Works out, at the first look after TrapDelay passes, the point's interior trap and the chain to
+// try first: that of the neighbouring pixel, moved onto this point's cycle. Kept out of line, as
+// ProvenByChain is: the common look keeps its registers to itself.
+template <class T>
+[[gnu::noinline]] void TOrbitProof<T>::FirstLook(const TProofColumn& Column, std::int32_t Count) {
+  static_assert(std::is_trivially_destructible_v<TInteriorTrap>);
+  // Built in place: a copy of the trap would cost every point that gets this far.
+  if (Column.UseTrap) ::new (&Trap_) TInteriorTrap(FindInteriorTrap(Column.Cr, Ci_));
+  TrapState_ = Column.UseTrap && Trap_.Disks > 0 ? TTrapState::Present : TTrapState::Absent;
+  if (Column.UseCycleTrap && Column.Neighbour.Period > 0) {
+    Chain_ = NeighbourChain(Column.Cr, Ci_, Column.Neighbour);
+    State_ = TChainState::Neighbour;
+    NeighbourTriesLeft_ = NeighbourTries;
+    ProofAgainAt_ = Count;
+  }
+}
+
+template <class T>
+bool TOrbitProof<T>::Settled(const TProofColumn& Column, const T& Zr, const T& Zi,
+                             std::int32_t Count, double Slack) {
+  TLookResult look = Cycle_.Look(Zr, Zi, Count);
+  if (look == TLookResult::Repeat) {
+    if (Slack == 0) return true;
+    // Only the shadow repeats; the exact orbit is within Slack of a cycle, which a chain may hold.
+    look = TLookResult::Near;
+  }
+  if (TrapState_ == TTrapState::Pending && Count >= TrapDelay) FirstLook(Column, Count);
+  if (TrapState_ == TTrapState::Present && Trap_.Holds(Zr, Zi, Slack)) return true;
+  if (look == TLookResult::None && State_ == TChainState::Watching) return false;
+  return ProvenByChain(Column, Zr, Zi, Count, Slack, look);
+}
+
+// True when the orbit is proven trapped in a chain of disks around a cycle: with a neighbouring
+// pixel's chain, a few times, or at a return that the cycle detector noticed, then with the chain
+// it pointed to, now and then. A failed proof says nothing about the point; the orbit goes on.
+// Kept out of line, so that the common look, which finds nothing, stays short.
+template <class T>
+[[gnu::noinline]] bool TOrbitProof<T>::ProvenByChain(const TProofColumn& Column, const T& Zr,
+                                                     const T& Zi, std::int32_t Count,
+                                                     double Slack, TLookResult Look) {
+  if (!Column.UseCycleTrap) return false;
+  if (State_ == TChainState::Watching) {
+    const TNearReturn<T>& Return = Cycle_.LastReturn();
+    if (Look != TLookResult::Near || Return.Lag > MaxCycleTrapLag || !(Return.Gap < ProofGap_))
+      return false;
+    ProofGap_ = Return.Gap * T(ProofGapShrink);
+    Chain_ = FindCycleChain(Column.Cr, Ci_, Extended(Zr), Extended(Zi), Count, Return.Lag,
+                            static_cast<double>(Return.Gap));
+    State_ = TChainState::Return;
+  } else if (Count < ProofAgainAt_) {
+    return false;
+  }
+  switch (ChainTraps(Column.Cr, Ci_, Chain_, Extended(Zr), Extended(Zi), Count, Slack)) {
+    case TTrapVerdict::Proven:
+      State_ = TChainState::Proven;
+      return true;
+    case TTrapVerdict::Never:
+      State_ = TChainState::Watching;
+      return false;
+    case TTrapVerdict::NotYet:
+      if (State_ == TChainState::Neighbour) {
+        if (--NeighbourTriesLeft_ == 0) State_ = TChainState::Watching;
+        ProofAgainAt_ = Count + NeighbourRetryPasses;
+        return false;
+      }
+      ProofAgainAt_ = Count + Count / ProofRetryDivisor;
+      return false;
+  }
+  return false;
+}
+
+template <class T>
+void TOrbitProof<T>::HandOn(TProofColumn& Column) const {
+  if (State_ == TChainState::Proven) {
+    Column.Neighbour = Chain_;
+  } else {
+    Column.Neighbour.Period = 0;
+  }
+}
+
+template class TOrbitProof<Extended>;
+template class TOrbitProof<double>;

@@ -1,0 +1,84 @@
+// What one orbit's proofs that it never escapes know between looks: its cycle detector, its
+// interior trap and the chain of disks it is trying; running the orbit is left to the kernels.
+#pragma once
+
+#include <cstdint>
+
+#include "core/cycle_detector.h"
+#include "core/cycle_trap.h"
+#include "core/extended.h"
+#include "core/interior_trap.h"
+
+// Passes between two looks at an orbit. The looks fall on fixed multiples of this interval for a
+// whole column, so that for every orbit they come at counts of one residue class, as the cycle
+// detector needs.
+inline constexpr int LookInterval = TCycleDetector<double>::Interval;
+
+// What the orbits of one column share.
+struct TProofColumn {
+  double Cr;
+  bool UseTrap;       // whether a disk around the attracting fixed point or 2-cycle may settle it
+  bool UseCycleTrap;  // whether a chain of disks around a cycle of any period may
+  // The chain that proved the pixel decided last, if one did (Period 0 otherwise). The orbits
+  // take the rows in order, so that pixel lies a few rows from the ones they hold.
+  TCycleChain Neighbour{};
+};
+
+// Where an orbit's proof by a disk around its attracting fixed point or 2-cycle stands.
+enum class TTrapState : unsigned char {
+  Pending,  // until the first look after TrapDelay passes, at which the trap is worked out
+  Absent,   // no such disk could be proven
+  Present,  // Trap_ holds the proven disks
+};
+
+// Where an orbit's proof by a chain of disks stands.
+enum class TChainState : unsigned char {
+  Watching,   // no chain: waiting for the cycle detector to see the orbit come back
+  Neighbour,  // trying the chain of the pixel decided before, a few times
+  Return,     // trying the chain that a return pointed to, now and then
+  Proven,     // the orbit lies in Chain for good
+};
+
+// The proofs of one orbit over T, the arithmetic its states are compared in: Extended for the
+// exact orbit, double for its shadow (shadow_kernel.h), whose states stand for every exact state
+// within a known distance.
+template <class T>
+class TOrbitProof {
+ public:
+  // Begins the orbit of the point (Cr of the column, Ci), at 0 after 0 passes.
+  void Start(double Ci);
+
+  // True when the orbit can be shown never to escape, its state after Count passes being within
+  // Slack of (Zr, Zi) (computed, not yet tested; Slack 0 for the exact orbit itself), and every
+  // pass up to there having been tested without firing. A state equal, as values, to one seen
+  // earlier repeats the whole orbit from there; that holds only when Slack is 0. A state inside a
+  // proven trap disk, or one whose return closes a proven chain of disks, stays inside for good.
+  bool Settled(const TProofColumn& Column, const T& Zr, const T& Zi, std::int32_t Count,
+               double Slack);
+
+  // Settles the column's chain for the next orbit: this orbit's if it proved the point, else
+  // none; called once the point is decided.
+  void HandOn(TProofColumn& Column) const;
+
+ private:
+  void FirstLook(const TProofColumn& Column, std::int32_t Count);
+  bool ProvenByChain(const TProofColumn& Column, const T& Zr, const T& Zi, std::int32_t Count,
+                     double Slack, TLookResult Look);
+
+  TCycleDetector<T> Cycle_;
+  double Ci_ = 0;
+  TTrapState TrapState_ = TTrapState::Pending;
+  TChainState State_ = TChainState::Watching;
+  TInteriorTrap Trap_;
+  // A return must come closer than this to be worth a proof; each failed proof lowers it, so that
+  // an orbit that lingers near a cycle it never settles on is not tried at every look.
+  T ProofGap_{};
+  // The chain that a return pointed to, or a neighbouring pixel's; it is tried again from the pass
+  // ProofAgainAt_ on, at ever longer intervals while z is not yet close enough to the cycle.
+  TCycleChain Chain_;
+  std::int32_t ProofAgainAt_ = 0;
+  int NeighbourTriesLeft_ = 0;
+};
+
+extern template class TOrbitProof<Extended>;
+extern template class TOrbitProof<double>;
