@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "core/cycle_detector.h"
 #include "core/escape_step.h"
 #include "core/extended.h"
 #include "core/orbit_proof.h"
@@ -16,7 +17,8 @@ struct TLane {
   double Ci;
   std::int32_t Count;  // passes run
   int Row;             // -1 once the lane has no pixel
-  TOrbitProof<Extended> Proof;
+  TCycleDetector<Extended> Cycle;
+  TOrbitProof Proof;
 };
 
 struct TColumn {
@@ -38,7 +40,20 @@ void Load(TColumn& Column, TLane& Lane) {
   Lane.Row = Column.NextRow++;
   Lane.Ci = Column.Ys[Lane.Row];
   Lane.Count = 0;
+  Lane.Cycle.Start(Lane.Zr, Lane.Zi);
   Lane.Proof.Start(Lane.Ci);
+}
+
+// True when the lane's point can be shown never to escape, z being its latest state (computed,
+// not yet tested). A state equal, as values, to one seen earlier repeats the whole orbit from
+// there; that state and every one after it were tested without firing, so none ever will.
+// Otherwise the proofs of a trapped orbit decide.
+bool Settled(const TColumn& Column, TLane& Lane, const Extended& Zr, const Extended& Zi) {
+  const TLookResult look = Lane.Cycle.Look(Zr, Zi, Lane.Count);
+  if (look == TLookResult::Repeat) return true;
+  const TNearReturn<Extended>& back = Lane.Cycle.LastReturn();
+  return Lane.Proof.Settled(Column.Proofs, Zr, Zi, Lane.Count, 0,
+                            {look, back.Lag, static_cast<double>(back.Gap)});
 }
 
 // The orbits of N lanes as the passes use them. The x87 unit has eight registers, and three lanes
@@ -109,7 +124,7 @@ bool ColourDecided(TColumn& Column, TOrbits<N>& Z, int Passes, const bool (&Esca
     if (Escaped[i]) {
       colour = PaletteColour(lane.Count);
     } else if (lane.Count < Column.Limit &&
-               !(Look && lane.Proof.Settled(Column.Proofs, Z.Zr[i], Z.Zi[i], lane.Count, 0))) {
+               !(Look && Settled(Column, lane, Z.Zr[i], Z.Zi[i]))) {
       continue;
     }
     // The next point takes up this one's chain only if that chain proved it.

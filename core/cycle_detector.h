@@ -61,11 +61,7 @@ class TCycleDetector {
     const T gap = NearGap;
     const T dr = Zr - SavedR_;
     if (Magnitude(dr) <= gap) {
-      if (Zr == SavedR_ && Zi == SavedI_) {
-        Return_.Lag = Count - SavedAt_;
-        Return_.Gap = T(0);
-        return TLookResult::Repeat;
-      }
+      if (Zr == SavedR_ && Zi == SavedI_) return TLookResult::Repeat;
       const T di = Zi - SavedI_;
       if (Magnitude(di) <= gap) {
         result = TLookResult::Near;
@@ -82,7 +78,7 @@ class TCycleDetector {
     return result;
   }
 
-  // The return that the last look reporting Near or Repeat saw.
+  // The return that the last look reporting Near saw.
   const TNearReturn<T>& LastReturn() const { return Return_; }
 
   // Looks at the state (Zr, Zi) after Count passes as Look does; true when it repeats.

@@ -25,23 +25,24 @@ constexpr std::int32_t ProofRetryDivisor = 4;
 constexpr int NeighbourTries = 3;
 constexpr std::int32_t NeighbourRetryPasses = 32;
 
+// The closeness within which the exact orbit from a shadow's repeated state is taken to come back
+// to it: far above the drift between the two, far below the distance between points of a cycle.
+constexpr double RepeatGap = 0x1p-30;
+
 }  // namespace
 
-template <class T>
-void TOrbitProof<T>::Start(double Ci) {
-  Cycle_.Start(T(0), T(0));
+void TOrbitProof::Start(double Ci) {
   Ci_ = Ci;
   TrapState_ = TTrapState::Pending;
   State_ = TChainState::Watching;
-  ProofGap_ = T(TCycleDetector<T>::NearGap);
+  ProofGap_ = TCycleDetector<double>::NearGap;
   NeighbourTriesLeft_ = 0;
 }
 
 // Works out, at the first look after TrapDelay passes, the point's interior trap and the chain to
 // try first: that of the neighbouring pixel, moved onto this point's cycle. Kept out of line, as
 // ProvenByChain is: the common look keeps its registers to itself.
-template <class T>
-[[gnu::noinline]] void TOrbitProof<T>::FirstLook(const TProofColumn& Column, std::int32_t Count) {
+[[gnu::noinline]] void TOrbitProof::FirstLook(const TProofColumn& Column, std::int32_t Count) {
   static_assert(std::is_trivially_destructible_v<TInteriorTrap>);
   // Built in place: a copy of the trap would cost every point that gets this far.
   if (Column.UseTrap) ::new (&Trap_) TInteriorTrap(FindInteriorTrap(Column.Cr, Ci_));
@@ -54,42 +55,35 @@ template <class T>
   }
 }
 
-template <class T>
-bool TOrbitProof<T>::Settled(const TProofColumn& Column, const T& Zr, const T& Zi,
-                             std::int32_t Count, double Slack) {
-  TLookResult look = Cycle_.Look(Zr, Zi, Count);
-  if (look == TLookResult::Repeat) {
-    if (Slack == 0) return true;
-    // Only the shadow repeats; the exact orbit is within Slack of a cycle, which a chain may hold.
-    look = TLookResult::Near;
-  }
+bool TOrbitProof::Settled(const TProofColumn& Column, const Extended& Zr, const Extended& Zi,
+                          std::int32_t Count, double Slack, const TOrbitLook& Look) {
   if (TrapState_ == TTrapState::Pending && Count >= TrapDelay) FirstLook(Column, Count);
   if (TrapState_ == TTrapState::Present && Trap_.Holds(Zr, Zi, Slack)) return true;
-  if (look == TLookResult::None && State_ == TChainState::Watching) return false;
-  return ProvenByChain(Column, Zr, Zi, Count, Slack, look);
+  if (Look.Result == TLookResult::None && State_ == TChainState::Watching) return false;
+  return ProvenByChain(Column, Zr, Zi, Count, Slack, Look);
 }
 
 // True when the orbit is proven trapped in a chain of disks around a cycle: with a neighbouring
 // pixel's chain, a few times, or at a return that the cycle detector noticed, then with the chain
 // it pointed to, now and then. A failed proof says nothing about the point; the orbit goes on.
 // Kept out of line, so that the common look, which finds nothing, stays short.
-template <class T>
-[[gnu::noinline]] bool TOrbitProof<T>::ProvenByChain(const TProofColumn& Column, const T& Zr,
-                                                     const T& Zi, std::int32_t Count,
-                                                     double Slack, TLookResult Look) {
+[[gnu::noinline]] bool TOrbitProof::ProvenByChain(const TProofColumn& Column, const Extended& Zr,
+                                                  const Extended& Zi, std::int32_t Count,
+                                                  double Slack, const TOrbitLook& Look) {
   if (!Column.UseCycleTrap) return false;
   if (State_ == TChainState::Watching) {
-    const TNearReturn<T>& Return = Cycle_.LastReturn();
-    if (Look != TLookResult::Near || Return.Lag > MaxCycleTrapLag || !(Return.Gap < ProofGap_))
+    if (Look.Result == TLookResult::None || Look.Lag > MaxCycleTrapLag || !(Look.Gap < ProofGap_))
       return false;
-    ProofGap_ = Return.Gap * T(ProofGapShrink);
-    Chain_ = FindCycleChain(Column.Cr, Ci_, Extended(Zr), Extended(Zi), Count, Return.Lag,
-                            static_cast<double>(Return.Gap));
+    // A shadow that repeats itself exactly lies on a cycle of the double iteration; the exact
+    // orbit's cycle near it is found by its first return within RepeatGap.
+    const double gap = Look.Result == TLookResult::Repeat ? RepeatGap : Look.Gap;
+    ProofGap_ = gap * ProofGapShrink;
+    Chain_ = FindCycleChain(Column.Cr, Ci_, Zr, Zi, Count, Look.Lag, gap);
     State_ = TChainState::Return;
   } else if (Count < ProofAgainAt_) {
     return false;
   }
-  switch (ChainTraps(Column.Cr, Ci_, Chain_, Extended(Zr), Extended(Zi), Count, Slack)) {
+  switch (ChainTraps(Column.Cr, Ci_, Chain_, Zr, Zi, Count, Slack)) {
     case TTrapVerdict::Proven:
       State_ = TChainState::Proven;
       return true;
@@ -108,8 +102,7 @@ template <class T>
   return false;
 }
 
-template <class T>
-void TOrbitProof<T>::HandOn(TProofColumn& Column) const {
+void TOrbitProof::HandOn(TProofColumn& Column) const {
   if (State_ == TChainState::Proven) {
     Column.Neighbour = Chain_;
   } else {
@@ -117,5 +110,3 @@ void TOrbitProof<T>::HandOn(TProofColumn& Column) const {
   }
 }
 
-template class TOrbitProof<Extended>;
-template class TOrbitProof<double>;

@@ -39,22 +39,33 @@ enum class TChainState : unsigned char {
   Proven,     // the orbit lies in Chain for good
 };
 
-// The proofs of one orbit over T, the arithmetic its states are compared in: Extended for the
-// exact orbit, double for its shadow (shadow_kernel.h), whose states stand for every exact state
-// within a known distance.
-template <class T>
+// What a look at an orbit found: the cycle detector's verdict on its state, and when Near, how
+// long ago and how close it came back.
+struct TOrbitLook {
+  TLookResult Result = TLookResult::None;
+  std::int32_t Lag = 0;
+  double Gap = 0;
+};
+
+// The proofs of one orbit. Its cycle detector is the caller's: the exact kernel keeps one per
+// orbit in double-extended, and the shadow (shadow_kernel.h) runs its detectors in vectors, over
+// states that stand for every exact state within a known distance.
 class TOrbitProof {
  public:
-  // Begins the orbit of the point (Cr of the column, Ci), at 0 after 0 passes.
+  // Begins the orbit of the point (Cr of the column, Ci).
   void Start(double Ci);
 
   // True when the orbit can be shown never to escape, its state after Count passes being within
   // Slack of (Zr, Zi) (computed, not yet tested; Slack 0 for the exact orbit itself), and every
-  // pass up to there having been tested without firing. A state equal, as values, to one seen
-  // earlier repeats the whole orbit from there; that holds only when Slack is 0. A state inside a
-  // proven trap disk, or one whose return closes a proven chain of disks, stays inside for good.
-  bool Settled(const TProofColumn& Column, const T& Zr, const T& Zi, std::int32_t Count,
-               double Slack);
+  // pass up to there having been tested without firing. A state inside a proven trap disk, or
+  // one whose return closes a proven chain of disks, stays inside for good. Look is what the
+  // detector saw at this state; a Repeat, which settles an exact orbit by itself, only points a
+  // shadow's proof to its cycle.
+  bool Settled(const TProofColumn& Column, const Extended& Zr, const Extended& Zi,
+               std::int32_t Count, double Slack, const TOrbitLook& Look);
+
+  // True when a look whose detector saw nothing cannot settle the orbit, so the caller may skip it.
+  bool Idle() const { return TrapState_ == TTrapState::Absent && State_ == TChainState::Watching; }
 
   // Settles the column's chain for the next orbit: this orbit's if it proved the point, else
   // none; called once the point is decided.
@@ -62,23 +73,19 @@ class TOrbitProof {
 
  private:
   void FirstLook(const TProofColumn& Column, std::int32_t Count);
-  bool ProvenByChain(const TProofColumn& Column, const T& Zr, const T& Zi, std::int32_t Count,
-                     double Slack, TLookResult Look);
+  bool ProvenByChain(const TProofColumn& Column, const Extended& Zr, const Extended& Zi,
+                     std::int32_t Count, double Slack, const TOrbitLook& Look);
 
-  TCycleDetector<T> Cycle_;
   double Ci_ = 0;
   TTrapState TrapState_ = TTrapState::Pending;
   TChainState State_ = TChainState::Watching;
   TInteriorTrap Trap_;
   // A return must come closer than this to be worth a proof; each failed proof lowers it, so that
   // an orbit that lingers near a cycle it never settles on is not tried at every look.
-  T ProofGap_{};
+  double ProofGap_ = 0;
   // The chain that a return pointed to, or a neighbouring pixel's; it is tried again from the pass
   // ProofAgainAt_ on, at ever longer intervals while z is not yet close enough to the cycle.
   TCycleChain Chain_;
   std::int32_t ProofAgainAt_ = 0;
   int NeighbourTriesLeft_ = 0;
 };
-
-extern template class TOrbitProof<Extended>;
-extern template class TOrbitProof<double>;

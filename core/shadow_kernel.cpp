@@ -11,7 +11,10 @@
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "core/shadow_bound.h"
 #include "core/shadow_kernel.h"
@@ -21,6 +24,7 @@ namespace ostrilo_shadow {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
+using hn::MulAdd;
 #include "core/shadow_step-inl.h"
 
 using TTag = hn::ScalableTag<double>;
@@ -32,23 +36,39 @@ constexpr int Groups = 2;
 constexpr int Width = static_cast<int>(HWY_LANES(double));
 constexpr int Lanes = Groups * Width;
 
-// A lane whose row is Parked iterates c = 0 from z = 0, which never escapes nor reaches a limit.
+// A lane whose row is Parked iterates c = 0 from z = 0, which never ends.
 constexpr int Parked = -1;
-constexpr double ParkedCount = -0x1p60;
 
-// The lanes as the vector passes read and write them, and the bookkeeping beside them.
+// A set of lanes, bit i for lane i.
+using TLaneBits = std::uint64_t;
+static_assert(Lanes <= 64);
+
+// The lanes as the vector passes read and write them, and the bookkeeping beside them. Counts
+// are kept as the column's pass at which a lane's point started, so that a pass changes nothing
+// per lane but the orbits.
 struct TLanes {
   HWY_ALIGN double Zr[Lanes];
   HWY_ALIGN double Zi[Lanes];
   HWY_ALIGN double Cr[Lanes];
   HWY_ALIGN double Ci[Lanes];
   HWY_ALIGN double Slack[Lanes];  // E of shadow_bound.h
-  HWY_ALIGN double Point[Lanes];  // PointTerm of the lane's point
-  HWY_ALIGN double Count[Lanes];  // passes run
+  HWY_ALIGN double Point[Lanes];  // PointUnits of the lane's point
   HWY_ALIGN double Sum[Lanes];    // S of the last pass
+  // The cycle detector of cycle_detector.h, over the shadow's states: the saved state, the
+  // column's pass at which it was saved and the span to the next save.
+  HWY_ALIGN double SavedR[Lanes];
+  HWY_ALIGN double SavedI[Lanes];
+  HWY_ALIGN double SavedAt[Lanes];
+  HWY_ALIGN double Span[Lanes];
+  // How long ago and how close the state came back at the last look that saw it come back.
+  HWY_ALIGN double Lag[Lanes];
+  HWY_ALIGN double Gap[Lanes];
+  std::int64_t StartedAt[Lanes];
   int Row[Lanes];
-  TOrbitProof<double> Proof[Lanes];
+  TOrbitProof Proof[Lanes];
 };
+
+using TDetector = TCycleDetector<double>;
 
 struct TColumn {
   const double* Ys;
@@ -56,46 +76,106 @@ struct TColumn {
   std::int32_t Limit;
   TColourValue* Out;
   TProofColumn& Proofs;
+  std::int64_t Pass = 0;  // passes the column has run
   int NextRow = 0;
-  int Active = 0;
   int Undecided = 0;
+  TLaneBits Active = 0;    // lanes with a point
+  TLaneBits Watched = 0;   // lanes whose proofs want every look (not TOrbitProof::Idle)
 };
 
+TLaneBits Bit(int I) {
+  return TLaneBits{1} << I;
+}
+
+// Gives lane I the column's next point, or parks it.
 void Load(TColumn& Column, TLanes& L, int I) {
   L.Zr[I] = 0;
   L.Zi[I] = 0;
   L.Slack[I] = 0;
-  L.Count[I] = 0;
   L.Sum[I] = 0;
+  L.SavedR[I] = 0;
+  L.SavedI[I] = 0;
+  L.SavedAt[I] = static_cast<double>(Column.Pass);
+  L.Span[I] = TDetector::Interval;
+  L.StartedAt[I] = Column.Pass;
   if (Column.NextRow < Column.Rows) {
     const int row = Column.NextRow++;
     L.Row[I] = row;
     L.Cr[I] = Column.Proofs.Cr;
     L.Ci[I] = Column.Ys[row];
-    L.Point[I] = shadow_bound::PointTerm(L.Cr[I], L.Ci[I]);
+    L.Point[I] = shadow_bound::PointUnits(L.Cr[I], L.Ci[I]);
     L.Proof[I].Start(L.Ci[I]);
-    ++Column.Active;
+    Column.Active |= Bit(I);
+    Column.Watched |= Bit(I);
   } else {
     L.Row[I] = Parked;
     L.Cr[I] = 0;
     L.Ci[I] = 0;
-    L.Point[I] = shadow_bound::PointTerm(0, 0);
-    L.Count[I] = ParkedCount;
+    L.Point[I] = shadow_bound::PointUnits(0, 0);
+    Column.Active &= ~Bit(I);
+    Column.Watched &= ~Bit(I);
   }
 }
 
-// Runs passes of every lane until one of them ends (its test fired, could not be decided, or its
-// count reached Limit) or MaxPasses have run; returns the passes run.
-int Step(TLanes& L, int MaxPasses, double Limit) {
+// The lanes of group G that Mask holds.
+template <class M>
+TLaneBits Bits(TTag d, M Mask, int G) {
+  std::uint8_t bytes[8] = {};
+  hn::StoreMaskBits(d, Mask, bytes);
+  TLaneBits bits = 0;
+  for (int k = 0; k < (Width + 7) / 8; ++k) bits |= TLaneBits{bytes[k]} << (8 * k);
+  if (Width < 64) bits &= (TLaneBits{1} << Width) - 1;
+  return bits << (G * Width);
+}
+
+// Looks at every lane's state after the column's pass Pass, as TCycleDetector::Look does; returns
+// the lanes whose state came back near (or exactly to) the saved one, with Lag and Gap telling
+// how, and Repeats those that came back exactly.
+TLaneBits Look(TLanes& L, std::int64_t Pass, TLaneBits& Repeats) {
+  const TTag d;
+  const TVec near = hn::Set(d, TDetector::NearGap);
+  const TVec maxSpan = hn::Set(d, TDetector::MaxSpan);
+  const TVec now = hn::Set(d, static_cast<double>(Pass));
+  TLaneBits found = 0;
+  Repeats = 0;
+  for (int g = 0; g < Groups; ++g) {
+    const int at = g * Width;
+    const TVec zr = hn::Load(d, L.Zr + at);
+    const TVec zi = hn::Load(d, L.Zi + at);
+    const TVec savedR = hn::Load(d, L.SavedR + at);
+    const TVec savedI = hn::Load(d, L.SavedI + at);
+    const TVec savedAt = hn::Load(d, L.SavedAt + at);
+    const TVec span = hn::Load(d, L.Span + at);
+    const TVec dr = hn::Abs(zr - savedR);
+    const TVec di = hn::Abs(zi - savedI);
+    const auto close = hn::And(dr <= near, di <= near);
+    const auto repeat = hn::And(zr == savedR, zi == savedI);
+    const TVec lag = now - savedAt;
+    if (!hn::AllFalse(d, close)) {
+      found |= Bits(d, close, g);
+      Repeats |= Bits(d, repeat, g);
+      hn::Store(lag, d, L.Lag + at);
+      hn::Store(hn::Max(dr, di), d, L.Gap + at);
+    }
+    // A repeating state is not saved, as in the scalar detector.
+    const auto save = hn::AndNot(repeat, lag >= span);
+    hn::Store(hn::IfThenElse(save, zr, savedR), d, L.SavedR + at);
+    hn::Store(hn::IfThenElse(save, zi, savedI), d, L.SavedI + at);
+    hn::Store(hn::IfThenElse(save, now, savedAt), d, L.SavedAt + at);
+    hn::Store(hn::IfThenElse(save, hn::Min(span + span, maxSpan), span), d, L.Span + at);
+  }
+  return found;
+}
+
+// Runs Passes passes of every lane, or fewer when some lane's pass could not be decided not to
+// fire (it fired, or could not be decided); returns the passes run, and in Ended those lanes.
+int Step(TLanes& L, int Passes, TLaneBits& Ended) {
   const TTag d;
   const TShadowStep<TVec> step{
-      hn::Set(d, shadow_bound::ModulusRaise), hn::Set(d, shadow_bound::ModulusFloor),
-      hn::Set(d, shadow_bound::PassUnits), hn::Set(d, shadow_bound::Spare)};
-  const TVec four = hn::Set(d, shadow_bound::EscapeBound);
-  const TVec one = hn::Set(d, 1.0);
-  const TVec limit = hn::Set(d, Limit);
-  TVec zr[Groups], zi[Groups], cr[Groups], ci[Groups], e[Groups], point[Groups], count[Groups],
-      sum[Groups];
+      hn::Set(d, shadow_bound::TwiceRaise), hn::Set(d, shadow_bound::TwiceFloor),
+      hn::Set(d, shadow_bound::Spare),      hn::Set(d, shadow_bound::HalfUnits),
+      hn::Set(d, shadow_bound::TwiceUnits), hn::Set(d, shadow_bound::EscapeBound)};
+  TVec zr[Groups], zi[Groups], cr[Groups], ci[Groups], e[Groups], point[Groups], sum[Groups];
   for (int g = 0; g < Groups; ++g) {
     zr[g] = hn::Load(d, L.Zr + g * Width);
     zi[g] = hn::Load(d, L.Zi + g * Width);
@@ -103,13 +183,12 @@ int Step(TLanes& L, int MaxPasses, double Limit) {
     ci[g] = hn::Load(d, L.Ci + g * Width);
     e[g] = hn::Load(d, L.Slack + g * Width);
     point[g] = hn::Load(d, L.Point + g * Width);
-    count[g] = hn::Load(d, L.Count + g * Width);
     sum[g] = hn::Zero(d);
   }
   int passes = 0;
   for (;;) {
     ++passes;
-    auto ended = hn::FirstN(d, 0);
+    auto going = hn::FirstN(d, Width);
     for (int g = 0; g < Groups; ++g) {
       // The pass of escape_step.h, in double.
       const TVec a = zr[g] * zr[g];
@@ -117,22 +196,43 @@ int Step(TLanes& L, int MaxPasses, double Limit) {
       zi[g] = (zr[g] + zr[g]) * zi[g] + ci[g];
       zr[g] = (a - b) + cr[g];
       sum[g] = a + b;
-      const TVec m = step.Modulus(hn::Sqrt(sum[g]));
-      e[g] = step.Next(e[g], m, point[g]);
-      count[g] = count[g] + one;
-      const auto decided = hn::Abs(sum[g] - four) > e[g];
-      ended = hn::Or(ended, hn::Or(hn::Not(decided), hn::Or(sum[g] >= four, count[g] >= limit)));
+      e[g] = step.Next(e[g], step.TwiceModulus(hn::Sqrt(sum[g])), point[g]);
+      going = hn::And(going, sum[g] < step.NoEscapeBelow(e[g]));
     }
-    if (!hn::AllFalse(d, ended) || passes == MaxPasses) break;
+    if (!hn::AllTrue(d, going) || passes == Passes) break;
   }
+  Ended = 0;
   for (int g = 0; g < Groups; ++g) {
     hn::Store(zr[g], d, L.Zr + g * Width);
     hn::Store(zi[g], d, L.Zi + g * Width);
     hn::Store(e[g], d, L.Slack + g * Width);
-    hn::Store(count[g], d, L.Count + g * Width);
     hn::Store(sum[g], d, L.Sum + g * Width);
+    Ended |= Bits(d, hn::Not(sum[g] < step.NoEscapeBelow(e[g])), g);
   }
   return passes;
+}
+
+// True when lane I's orbit is proven never to escape at this look, Found telling whether its
+// state came back near the saved one and Repeat whether exactly. The ball of radius Slack around
+// the shadow's state holds the exact state, so the proofs must hold for the whole ball.
+bool Settled(TColumn& Column, TLanes& L, int I, std::int32_t Count, bool Found, bool Repeat) {
+  const TOrbitLook look{!Found   ? TLookResult::None
+                        : Repeat ? TLookResult::Repeat
+                                 : TLookResult::Near,
+                        static_cast<std::int32_t>(L.Lag[I]), L.Gap[I]};
+  TOrbitProof& proof = L.Proof[I];
+  const bool settled = proof.Settled(Column.Proofs, L.Zr[I], L.Zi[I], Count, L.Slack[I], look);
+  if (proof.Idle()) Column.Watched &= ~Bit(I);
+  return settled;
+}
+
+// The column's pass at which the first of the active lanes reaches the limit.
+std::int64_t NextLimit(const TColumn& Column, const TLanes& L) {
+  std::int64_t first = INT64_MAX;
+  for (TLaneBits rest = Column.Active; rest != 0; rest &= rest - 1) {
+    first = std::min(first, L.StartedAt[__builtin_ctzll(rest)] + Column.Limit);
+  }
+  return first;
 }
 
 TShadowOutcome ShadowColumnImpl(const double* Ys, int Rows, std::int32_t IterLimit,
@@ -141,33 +241,46 @@ TShadowOutcome ShadowColumnImpl(const double* Ys, int Rows, std::int32_t IterLim
   TColumn column{Ys, Rows, IterLimit, Out, Proofs};
   TLanes lanes;
   for (int i = 0; i < Lanes; ++i) Load(column, lanes, i);
-  const double limit = IterLimit;
-  int phase = 0;  // passes since the last look; looks fall on multiples of LookInterval
-  while (column.Active > 0) {
-    phase += Step(lanes, LookInterval - phase, limit);
-    const bool look = phase == LookInterval;
-    if (look) phase = 0;
-    for (int i = 0; i < Lanes; ++i) {
-      const int row = lanes.Row[i];
-      if (row == Parked) continue;
+  std::int64_t limitAt = NextLimit(column, lanes);
+  while (column.Active != 0) {
+    // Looks fall on the column's multiples of LookInterval.
+    const int toLook = LookInterval - static_cast<int>(column.Pass % LookInterval);
+    TLaneBits ended = 0;
+    column.Pass += Step(lanes, static_cast<int>(std::min<std::int64_t>(toLook, limitAt - column.Pass)), ended);
+    TLaneBits attend = ended;
+    TLaneBits found = 0;
+    TLaneBits repeats = 0;
+    const bool look = column.Pass % LookInterval == 0;
+    if (look) {
+      found = Look(lanes, column.Pass, repeats);
+      attend |= found | column.Watched;
+    }
+    if (column.Pass == limitAt) attend = column.Active;
+    attend &= column.Active;
+    bool reloaded = false;
+    for (; attend != 0; attend &= attend - 1) {
+      const int i = __builtin_ctzll(attend);
       const double sum = lanes.Sum[i];
       const double slack = lanes.Slack[i];
-      const std::int32_t count = static_cast<std::int32_t>(lanes.Count[i]);
+      const std::int32_t count = static_cast<std::int32_t>(column.Pass - lanes.StartedAt[i]);
       TColourValue colour = 0;
-      if (!shadow_bound::Decided(sum, slack)) {
-        colour = UndecidedColour;
-        ++column.Undecided;
-      } else if (sum >= shadow_bound::EscapeBound) {
-        colour = PaletteColour(count);
+      if (ended & Bit(i)) {
+        if (shadow_bound::Fires(sum, slack)) {
+          colour = PaletteColour(count);
+        } else {
+          colour = UndecidedColour;
+          ++column.Undecided;
+        }
       } else if (count < IterLimit &&
-                 !(look && lanes.Proof[i].Settled(Proofs, lanes.Zr[i], lanes.Zi[i], count, slack))) {
+                 !(look && Settled(column, lanes, i, count, found & Bit(i), repeats & Bit(i)))) {
         continue;
       }
       if (colour != UndecidedColour) lanes.Proof[i].HandOn(Proofs);
-      Out[row] = colour;
-      --column.Active;
+      Out[lanes.Row[i]] = colour;
       Load(column, lanes, i);
+      reloaded = true;
     }
+    if (reloaded) limitAt = NextLimit(column, lanes);
     if (look && Stop != nullptr && Stop->load(std::memory_order_relaxed)) return {column.Undecided, true};
   }
   return {column.Undecided, false};

@@ -1,22 +1,30 @@
-// The shadow bound's formulas (shadow_bound.h) over any type with + and *: double, and the vectors
-// of every instruction set. Included once in the namespace of each target, so it has no guard and
-// names nothing outside itself.
+// The shadow bound's formulas (shadow_bound.h) over any type with +, -, * and MulAdd: double, and
+// the vectors of every instruction set. Included once in the namespace of each target, so it has
+// no guard and names nothing outside itself.
 
-// The bound's formulas over V: double, or a vector of doubles with its operators, the constants
-// given as V so that a vector unit holds them in registers.
+// The constants are given as V, so that a vector unit holds them in registers. MulAdd(a, b, c) is
+// a * b + c rounded once where the unit fuses it, twice elsewhere; the argument allows either.
 template <class V>
 struct TShadowStep {
-  V Raise;
-  V Floor;
-  V Units;
+  V TwiceRaise;
+  V TwiceFloor;
   V Spare;
+  V HalfUnits;
+  V TwiceUnits;
+  V Bound;
 
-  // An upper bound of |v| from Root = fl(sqrt(S)).
-  V Modulus(const V& Root) const { return Root * Raise + Floor; }
+  // M2 >= 2 |v| Spare, from Root = fl(sqrt(S)).
+  V TwiceModulus(const V& Root) const { return MulAdd(Root, TwiceRaise, TwiceFloor); }
 
-  // E_(n+1) from E_n, M >= |v_n| and the point's PointTerm.
-  V Next(const V& E, const V& M, const V& Point) const {
-    const V g = M + E;
-    return (E * (M + g) + Units * (g * g + Point)) * Spare;
+  // E_(n+1) from E_n, M2 and the point's PointUnits. The path from E_n to E_(n+1), which every
+  // pass waits on, is two fused operations long; the rounding terms are computed beside it.
+  V Next(const V& E, const V& M2, const V& PointUnits) const {
+    const V stretch = MulAdd(E, Spare, M2);
+    const V rounding = MulAdd(E * E, TwiceUnits, MulAdd(M2, M2 * HalfUnits, PointUnits));
+    return MulAdd(E, stretch, rounding);
   }
+
+  // A pass whose double sum S lies below this, ENext being E_(n+1), does not fire in
+  // double-extended either.
+  V NoEscapeBelow(const V& ENext) const { return Bound - ENext; }
 };
