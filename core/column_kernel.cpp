@@ -123,8 +123,7 @@ bool ColourDecided(TColumn& Column, TOrbits<N>& Z, int Passes, const bool (&Esca
     TColourValue colour = 0;
     if (Escaped[i]) {
       colour = PaletteColour(lane.Count);
-    } else if (lane.Count < Column.Limit &&
-               !(Look && Settled(Column, lane, Z.Zr[i], Z.Zi[i]))) {
+    } else if (lane.Count < Column.Limit && !(Look && Settled(Column, lane, Z.Zr[i], Z.Zi[i]))) {
       continue;
     }
     // The next point takes up this one's chain only if that chain proved it.
@@ -264,7 +263,8 @@ bool ColourColumn(double X, const double* Ys, int Rows, std::int32_t IterLimit, 
   }
   TProofColumn proofs{X, Options.InteriorTrap, Options.CycleTrap};
   const bool shadow = Options.Shadow && (Options.Gauge == nullptr || Options.Gauge->ShouldTry());
-  if (!shadow || Rows <= 0) return ExactColumn(Ys, Rows, IterLimit, Out, Stop, proofs, Options.Lanes);
+  if (!shadow || Rows <= 0)
+    return ExactColumn(Ys, Rows, IterLimit, Out, Stop, proofs, Options.Lanes);
   const TShadowOutcome outcome = ShadowColumn(Ys, Rows, IterLimit, Out, proofs, Stop);
   if (outcome.Stopped) return false;
   if (Options.Gauge != nullptr) Options.Gauge->Record(Rows, outcome.Undecided);

@@ -109,4 +109,3 @@ void TOrbitProof::HandOn(TProofColumn& Column) const {
     Column.Neighbour.Period = 0;
   }
 }
-

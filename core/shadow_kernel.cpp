@@ -79,8 +79,8 @@ struct TColumn {
   std::int64_t Pass = 0;  // passes the column has run
   int NextRow = 0;
   int Undecided = 0;
-  TLaneBits Active = 0;    // lanes with a point
-  TLaneBits Watched = 0;   // lanes whose proofs want every look (not TOrbitProof::Idle)
+  TLaneBits Active = 0;   // lanes with a point
+  TLaneBits Watched = 0;  // lanes whose proofs want every look (not TOrbitProof::Idle)
 };
 
 TLaneBits Bit(int I) {
@@ -246,7 +246,8 @@ TShadowOutcome ShadowColumnImpl(const double* Ys, int Rows, std::int32_t IterLim
     // Looks fall on the column's multiples of LookInterval.
     const int toLook = LookInterval - static_cast<int>(column.Pass % LookInterval);
     TLaneBits ended = 0;
-    column.Pass += Step(lanes, static_cast<int>(std::min<std::int64_t>(toLook, limitAt - column.Pass)), ended);
+    column.Pass +=
+        Step(lanes, static_cast<int>(std::min<std::int64_t>(toLook, limitAt - column.Pass)), ended);
     TLaneBits attend = ended;
     TLaneBits found = 0;
     TLaneBits repeats = 0;
@@ -281,7 +282,8 @@ TShadowOutcome ShadowColumnImpl(const double* Ys, int Rows, std::int32_t IterLim
       reloaded = true;
     }
     if (reloaded) limitAt = NextLimit(column, lanes);
-    if (look && Stop != nullptr && Stop->load(std::memory_order_relaxed)) return {column.Undecided, true};
+    if (look && Stop != nullptr && Stop->load(std::memory_order_relaxed))
+      return {column.Undecided, true};
   }
   return {column.Undecided, false};
 }

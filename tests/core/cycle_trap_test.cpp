@@ -25,6 +25,7 @@
 #include "core/extended.h"
 #include "core/float_env.h"
 #include "tests/support/components.h"
+#include "tests/support/shadow_targets.h"
 #include "tests/support/test_names.h"
 
 using components::TComplex;
@@ -219,7 +220,8 @@ std::int64_t FromEnvironment(const char* Name, std::int64_t Default) {
 }
 
 // Points near the edges of components of periods 1 to 12, picked at random: a random component
-// of each period, a multiplier whose modulus is 1 give or take 10^-1 to 10^-9, a random limit.
+// of each period, a multiplier whose modulus is 1 give or take 10^-1 to 10^-9, a random limit;
+// each is coloured with the shadow on every instruction set.
 TEST_F(CycleTrapTest, RandomPointsNearComponentEdgesGetTheLoopsColour) {
   const std::int64_t wanted = FromEnvironment("OSTRILO_RANDOM_POINTS", 5000);
   std::mt19937_64 random(static_cast<std::uint64_t>(FromEnvironment("OSTRILO_RANDOM_SEED", 1)));
@@ -241,13 +243,17 @@ TEST_F(CycleTrapTest, RandomPointsNearComponentEdgesGetTheLoopsColour) {
     if (!c) continue;
     const auto limit = static_cast<std::int32_t>(std::pow(10.0, 2 + 2.3 * unit(random)));
     const TColourValue expected = PixelColour(c->real(), c->imag(), limit);
-    const TColourValue actual = KernelColour(c->real(), c->imag(), limit);
     ++tested;
     black += expected == 0;
-    if (expected != actual && differing++ < 10) {
-      ADD_FAILURE() << "point (" << c->real() << ", " << c->imag() << "), period " << period
-                    << ", limit " << limit << ": kernel " << actual << ", loop " << expected;
-    }
+    // Every instruction set the shadow runs on here, each of them on every point.
+    ForEachShadowTarget([&](const std::string& Target) {
+      const TColourValue actual = KernelColour(c->real(), c->imag(), limit);
+      if (expected != actual && differing++ < 10) {
+        ADD_FAILURE() << "point (" << c->real() << ", " << c->imag() << "), period " << period
+                      << ", limit " << limit << ", " << Target << ": kernel " << actual
+                      << ", loop " << expected;
+      }
+    });
   }
   EXPECT_EQ(differing, 0);
   EXPECT_EQ(tested, wanted) << "too few points could be placed";

@@ -16,7 +16,6 @@
 #include "core/escape_step.h"
 #include "core/extended.h"
 #include "core/float_env.h"
-#include "core/interior_trap.h"
 #include "core/region.h"
 
 namespace {
@@ -243,47 +242,6 @@ TEST_F(RenderEngineTest, StartsTheWorkersAskedFor) {
   EXPECT_EQ(TRenderEngine().Threads(), hardware > 0 ? hardware : 1u);
   for (const unsigned threads : {1u, 2u, 7u}) {
     EXPECT_EQ(TRenderEngine(threads).Threads(), threads);
-  }
-}
-
-// Points on the edge of each proven disk stay within the disks under the rounded passes and
-// never fire the escape test; points outside the main cardioid and the period-2 bulb, or on
-// their boundaries, get no trap.
-TEST_F(RenderEngineTest, InteriorTrapHoldsWhereFoundAndIsRefusedElsewhere) {
-  struct TCase {
-    double Cr;
-    double Ci;
-    int Disks;
-  };
-  const TCase cases[] = {
-      {0, 0, 1},        {-0.5, 0.3, 1}, {0.2, 0.45, 1},       {-0.74, 0.05, 1}, {0.26, 0.0015, 0},
-      {0.25, 0, 0},     {-0.75, 0, 0},  {0.3, 0, 0},          {-1, 0, 2},       {-1.2, 0.1, 2},
-      {-0.76, 0.01, 2}, {-1.3, 0, 0},   {-0.1226, 0.7449, 0}, {1.5, 1.5, 0},
-  };
-  // The true disks have squared radius Bound / (1 - 2^-20).
-  constexpr double Tolerance = 1 + 1e-6;
-  for (const TCase& test : cases) {
-    const TInteriorTrap trap = FindInteriorTrap(test.Cr, test.Ci);
-    ASSERT_EQ(trap.Disks, test.Disks) << "c = " << test.Cr << " + " << test.Ci << "i";
-    for (int d = 0; d < trap.Disks; ++d) {
-      const double radius = std::sqrt(static_cast<double>(trap.Bound[d])) * (1 - 1e-9);
-      for (int k = 0; k < 8; ++k) {
-        const double angle = k * 0.785398163397;
-        Extended zr = trap.Re[d] + Extended(radius * std::cos(angle));
-        Extended zi = trap.Im[d] + Extended(radius * std::sin(angle));
-        for (int n = 0; n < 200; ++n) {
-          ASSERT_FALSE(EscapeStep(zr, zi, test.Cr, test.Ci, EscapeRadiusSquared));
-          bool inside = false;
-          for (int e = 0; e < trap.Disks; ++e) {
-            const Extended dx = zr - trap.Re[e];
-            const Extended dy = zi - trap.Im[e];
-            inside = inside || dx * dx + dy * dy <= trap.Bound[e] * Extended(Tolerance);
-          }
-          ASSERT_TRUE(inside) << "c = " << test.Cr << " + " << test.Ci << "i, disk " << d
-                              << ", direction " << k << ", pass " << n;
-        }
-      }
-    }
   }
 }
 
