@@ -19,10 +19,14 @@
 #include "core/float_env.h"
 #include "core/region.h"
 #include "core/render_engine.h"
+#include "core/shadow_kernel.h"
 
 namespace {
 
 using TView = TBenchView;
+
+// Stands for the engine without the shadow among the instruction sets.
+constexpr std::int64_t NoShadow = -1;
 
 const TView Views[] = {
     bench_views::Default1000, bench_views::Default10000, bench_views::Interior,
@@ -93,10 +97,10 @@ TStraightforward Straightforward(const TView& View) {
   return found->second;
 }
 
-void BM_Render(benchmark::State& State, const TView& View) {
+void BM_Render(benchmark::State& State, const TView& View, bool Shadow = true) {
   SetFloatEnvironment();
   const TStraightforward straight = Straightforward(View);
-  TRenderEngine engine;
+  TRenderEngine engine(0, Shadow);
   const double cpuStart = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : State) {
@@ -151,10 +155,31 @@ void BM_Lanes(benchmark::State& State) {
 
 const bool Registered = [] {
   for (const TView& view : Views) {
-    benchmark::RegisterBenchmark((std::string("Render/") + view.Name).c_str(), BM_Render, view)
+    benchmark::RegisterBenchmark((std::string("Render/") + view.Name).c_str(),
+                                 [&view](benchmark::State& State) { BM_Render(State, view); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MinTime(QuickMode() ? 0.2 : 1.0);
+  }
+  // The same with the shadow restricted to each instruction set this processor runs, and with
+  // no shadow at all.
+  for (const TView& view : Views) {
+    std::vector<std::int64_t> targets = ShadowTargets();
+    targets.push_back(NoShadow);
+    for (const std::int64_t target : targets) {
+      const std::string name = std::string("Render/") + view.Name + "/" +
+                               (target == NoShadow ? "exact" : ShadowTargetName(target));
+      benchmark::RegisterBenchmark(
+          name.c_str(),
+          [&view, target](benchmark::State& State) {
+            RestrictShadowTarget(target == NoShadow ? 0 : target);
+            BM_Render(State, view, target != NoShadow);
+            RestrictShadowTarget(0);
+          })
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->MinTime(QuickMode() ? 0.2 : 1.0);
+    }
   }
   benchmark::RegisterBenchmark("Lanes/boundary/5000", BM_Lanes)
       ->DenseRange(1, MaxLanes)

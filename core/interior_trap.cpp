@@ -150,23 +150,13 @@ bool TwoCycleTrap(TComplex C, TInteriorTrap& Trap) {
   return false;
 }
 
-// True when c lies clearly outside the main cardioid, where the fixed point repels and no disk
-// around it can be proven: q (q + x - 1/4) > y^2 / 4 with q = (x - 1/4)^2 + y^2 is the outside
-// of the cardioid, and the margin keeps the points near its edge, whose rounding here could
-// mislead, for the proof itself. It only spares the many points outside the work of trying.
-bool OutsideCardioid(TComplex C) {
-  const double x = C.Re - 0.25;
-  const double q = x * x + C.Im * C.Im;
-  return q * (q + x) > C.Im * C.Im / 4 + 0x1p-20;
-}
-
 }  // namespace
 
 TInteriorTrap FindInteriorTrap(double Cr, double Ci) {
   TInteriorTrap trap;
   if (!(std::fabs(Cr) <= 2 && std::fabs(Ci) <= 2)) return trap;
   const TComplex c{Cr, Ci};
-  if (OutsideCardioid(c) && !(Modulus({c.Re + 1, c.Im}) < 0.25)) return trap;
+  if (!MayHaveInteriorTrap(Cr, Ci)) return trap;
   if (!FixedPointTrap(c, trap)) TwoCycleTrap(c, trap);
   return trap;
 }

@@ -37,3 +37,16 @@ struct TInteriorTrap {
 
 // Proves a trap for c = (Cr, Ci) when it can; the proof is in the implementation.
 TInteriorTrap FindInteriorTrap(double Cr, double Ci);
+
+// False when c lies clearly outside the main cardioid and the period-2 disk, where the fixed
+// point and the 2-cycle repel and FindInteriorTrap finds nothing; it spares the many points
+// outside the work of trying. q (q + x - 1/4) > y^2 / 4 with q = (x - 1/4)^2 + y^2 is the outside
+// of the cardioid, and the margin leaves the points near its edge, whose rounding here could
+// mislead, to the proof itself.
+inline bool MayHaveInteriorTrap(double Cr, double Ci) {
+  const double x = Cr - 0.25;
+  const double q = x * x + Ci * Ci;
+  const bool outsideCardioid = q * (q + x) > Ci * Ci / 4 + 0x1p-20;
+  const double dx = Cr + 1;
+  return !outsideCardioid || dx * dx + Ci * Ci < 0.0625 + 0x1p-20;
+}

@@ -45,8 +45,11 @@ void TOrbitProof::Start(double Ci) {
 [[gnu::noinline]] void TOrbitProof::FirstLook(const TProofColumn& Column, std::int32_t Count) {
   static_assert(std::is_trivially_destructible_v<TInteriorTrap>);
   // Built in place: a copy of the trap would cost every point that gets this far.
-  if (Column.UseTrap) ::new (&Trap_) TInteriorTrap(FindInteriorTrap(Column.Cr, Ci_));
-  TrapState_ = Column.UseTrap && Trap_.Disks > 0 ? TTrapState::Present : TTrapState::Absent;
+  TrapState_ = TTrapState::Absent;
+  if (Column.UseTrap && MayHaveInteriorTrap(Column.Cr, Ci_)) {
+    ::new (&Trap_) TInteriorTrap(FindInteriorTrap(Column.Cr, Ci_));
+    if (Trap_.Disks > 0) TrapState_ = TTrapState::Present;
+  }
   if (Column.UseCycleTrap && Column.Neighbour.Period > 0) {
     Chain_ = NeighbourChain(Column.Cr, Ci_, Column.Neighbour);
     State_ = TChainState::Neighbour;

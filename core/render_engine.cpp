@@ -5,8 +5,9 @@
 #include "core/column_kernel.h"
 #include "core/float_env.h"
 
-TRenderEngine::TRenderEngine(unsigned Threads)
-    : Ready_(PictureSize),
+TRenderEngine::TRenderEngine(unsigned Threads, bool Shadow)
+    : Shadow_(Shadow),
+      Ready_(PictureSize),
       Xs_(PictureSize),
       Ys_(PictureSize),
       Colours_(std::size_t{PictureSize} * PictureSize) {
@@ -111,6 +112,7 @@ void TRenderEngine::Work() {
     // Each worker keeps its own account of how the shadow fares on this picture.
     TShadowGauge gauge;
     TKernelOptions options;
+    options.Shadow = Shadow_;
     options.Gauge = &gauge;
     // Columns are handed out left to right, the order in which the caller shows them.
     while (!Stop_.load(std::memory_order_relaxed)) {

@@ -17,8 +17,9 @@
 // not to be called from several threads at once.
 class TRenderEngine {
  public:
-  // Threads 0 means one worker per hardware thread.
-  explicit TRenderEngine(unsigned Threads = 0);
+  // Threads 0 means one worker per hardware thread. Shadow false leaves out the double shadow of
+  // the orbits (TKernelOptions::Shadow), to measure what it gains.
+  explicit TRenderEngine(unsigned Threads = 0, bool Shadow = true);
   ~TRenderEngine();
   TRenderEngine(const TRenderEngine&) = delete;
   TRenderEngine& operator=(const TRenderEngine&) = delete;
@@ -64,6 +65,7 @@ class TRenderEngine {
   std::uint64_t Picture_ = 0;            // counts the pictures started
   unsigned Busy_ = 0;                    // workers inside a picture
   bool Quit_ = false;
+  bool Shadow_ = true;
   bool Cancelled_ = true;  // no worker will finish the columns that are not ready
 
   std::atomic<bool> Stop_{false};

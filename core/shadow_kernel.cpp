@@ -216,10 +216,12 @@ int Step(TLanes& L, int Passes, TLaneBits& Ended) {
 // state came back near the saved one and Repeat whether exactly. The ball of radius Slack around
 // the shadow's state holds the exact state, so the proofs must hold for the whole ball.
 bool Settled(TColumn& Column, TLanes& L, int I, std::int32_t Count, bool Found, bool Repeat) {
-  const TOrbitLook look{!Found   ? TLookResult::None
-                        : Repeat ? TLookResult::Repeat
-                                 : TLookResult::Near,
-                        static_cast<std::int32_t>(L.Lag[I]), L.Gap[I]};
+  TOrbitLook look;
+  if (Found) {
+    // Lag and Gap were written at this look; a lag never passes the detector's longest span.
+    look = {Repeat ? TLookResult::Repeat : TLookResult::Near, static_cast<std::int32_t>(L.Lag[I]),
+            L.Gap[I]};
+  }
   TOrbitProof& proof = L.Proof[I];
   const bool settled = proof.Settled(Column.Proofs, L.Zr[I], L.Zi[I], Count, L.Slack[I], look);
   if (proof.Idle()) Column.Watched &= ~Bit(I);
@@ -295,12 +297,18 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace ostrilo_shadow {
 HWY_EXPORT(ShadowColumnImpl);
+
+// Named unqualified: where only one target is built (NEON, or the scalar one), the dispatch is a
+// direct call into that target's namespace.
+TShadowOutcome Dispatch(const double* Ys, int Rows, std::int32_t IterLimit, TColourValue* Out,
+                        TProofColumn& Proofs, const std::atomic<bool>* Stop) {
+  return HWY_DYNAMIC_DISPATCH(ShadowColumnImpl)(Ys, Rows, IterLimit, Out, Proofs, Stop);
+}
 }  // namespace ostrilo_shadow
 
 TShadowOutcome ShadowColumn(const double* Ys, int Rows, std::int32_t IterLimit, TColourValue* Out,
                             TProofColumn& Proofs, const std::atomic<bool>* Stop) {
-  return HWY_DYNAMIC_DISPATCH(ostrilo_shadow::ShadowColumnImpl)(Ys, Rows, IterLimit, Out, Proofs,
-                                                                Stop);
+  return ostrilo_shadow::Dispatch(Ys, Rows, IterLimit, Out, Proofs, Stop);
 }
 
 std::vector<std::int64_t> ShadowTargets() {

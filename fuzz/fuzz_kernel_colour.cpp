@@ -3,17 +3,20 @@
 // PixelColour's. The first byte chooses how the next sixteen become the column's first point:
 // bit 0 clear maps them onto the square from -2.5 - 2i to 1.5 + 2i, where the set lies; bit 0 set
 // takes them as two raw doubles, any bit pattern at all. Two bytes give the limit, one the number
-// of points, and one the step between them as a power of two.
+// of points, and one the step between them as a power of two. A byte after those, if any, picks
+// the instruction set the kernel's double shadow runs on, among those this processor has.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/column_kernel.h"
 #include "core/escape.h"
 #include "core/float_env.h"
+#include "core/shadow_kernel.h"
 
 namespace {
 
@@ -51,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const double step = std::ldexp(1.0, -(Data[20] % 64));
   double ys[MaxLanes];
   for (int r = 0; r < rows; ++r) ys[r] = y + r * step;
+  static const std::vector<std::int64_t> targets = ShadowTargets();
+  RestrictShadowTarget(Size > 21 ? targets[Data[21] % targets.size()] : 0);
   TColourValue colours[MaxLanes];
   ColourColumn(x, ys, rows, limit, colours);
   for (int r = 0; r < rows; ++r) {
