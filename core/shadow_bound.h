@@ -40,15 +40,22 @@
 // S_n < fl(4 - E_(n+1)) gives s_w <= S_n + D_n < 4. Likewise fl(S_n - 4) > E_(n+1) gives
 // S_n - 4 > E_(n+1), and s_w >= S_n - D_n > 4.
 //
-// |v| without a square root's doubt. Q = fl(sqrt(S_n)) is correctly rounded (IEEE square root,
-// in every vector unit the shadow runs on), and |v|^2 <= S_n (1 + 3u_d) + 2^-1073 from S_n's own
-// three roundings, so |v| <= Q (1 + 3u_d) + 2^-536.
+// |v| without a square root's doubt. |v|^2 <= S_n (1 + 3u_d) + 2^-1073 from S_n's own three
+// roundings. Where the shadow takes Q = fl(sqrt(S_n)), correctly rounded (IEEE square root, in
+// every vector unit it runs on), |v| <= Q (1 + 3u_d) + 2^-536. Where the vector unit's double
+// root is slow (AVX2, AVX-512), it takes R = fl_f(sqrt(fl_f(S_n))) in float (u_f = 2^-24, the
+// conversions and the root correctly rounded, subnormal floats losing at most 2^-150): then
+// sqrt(S_n) <= R (1 - u_f)^-1.5 + 2^-74, and |v| <= R (1 + 2^-23) + 2^-73. Either root is
+// widened below, by constants for each: TwiceRaise and TwiceFloor for Q, TwiceRaiseFloat =
+// 2 + 2^-21 and TwiceFloorFloat = 2^-70 for R, which cover that floor and factor as those for Q
+// cover theirs. The float root costs a relative 2^-22 more in the bound per pass, 0.5 % over
+// 20 000 passes.
 //
 // The bound's own arithmetic. Write M = Q (1 + 3u_d) + 2^-536 >= |v_n|, U = 8 (u_e + u_d),
 // C = |cr| + |ci| + PointFloor and Sp = Spare = 1 + 2^-40. Since G^2 <= 2M^2 + 2E^2, the bound
 // above is at most B = E (E + 2M) + 2U E^2 + 2U M^2 + U C, every term non-negative, with U C
 // > 2^-990 covering the 2^-999 of underflow (PointFloor = 2^-940). The shadow computes
-//   M2 = fl(Q TwiceRaise + TwiceFloor)                          >= 2M Sp
+//   M2 = fl(Q TwiceRaise + TwiceFloor)                          >= 2M Sp   (or from R, likewise)
 //   E_(n+1) = fl(E fl(E Sp + M2) + fl(fl(E E) TwiceUnits + fl(M2 fl(M2 HalfUnits) + PointUnits)))
 // with TwiceRaise = 2 + 2^-38, TwiceFloor = 2^-528, HalfUnits = 2^-51 + 2^-60 >= U Sp / 2,
 // TwiceUnits = 2^-49 + 2^-58 >= 2U Sp and PointUnits = fl(fl(fl(|cr| + |ci|) + PointFloor)
@@ -76,6 +83,8 @@ inline constexpr double PassUnits = 8 * (ExtendedUnit + DoubleUnit);
 inline constexpr double Spare = 1 + 0x1p-40;
 inline constexpr double TwiceRaise = 2 + 0x1p-38;
 inline constexpr double TwiceFloor = 0x1p-528;
+inline constexpr double TwiceRaiseFloat = 2 + 0x1p-21;
+inline constexpr double TwiceFloorFloat = 0x1p-70;
 inline constexpr double HalfUnits = 0x1p-51 + 0x1p-60;
 inline constexpr double TwiceUnits = 0x1p-49 + 0x1p-58;
 inline constexpr double PointFloor = 0x1p-940;

@@ -12,6 +12,7 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -167,16 +168,38 @@ TLaneBits Look(TLanes& L, std::int64_t Pass, TLaneBits& Repeats) {
   return found;
 }
 
-// Runs Passes passes of every lane, or fewer when some lane's pass could not be decided not to
-// fire (it fired, or could not be decided); returns the passes run, and in Ended those lanes.
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL || HWY_TARGET == HWY_AVX2
+constexpr bool FloatRoot = true;
+#else
+constexpr bool FloatRoot = false;
+#endif
+
+// An upper bound of sqrt(S) in float's precision (shadow_bound.h), where the vector unit takes a
+// float root in a fraction of the time of a double one; the correctly rounded double root
+// elsewhere. Either is the Root that TShadowStep::TwiceModulus widens.
+HWY_INLINE TVec Root(TTag d, TVec S) {
+  if constexpr (FloatRoot) {
+    const hn::Rebind<float, TTag> df;
+    return hn::PromoteTo(d, hn::Sqrt(hn::DemoteTo(df, S)));
+  }
+  return hn::Sqrt(S);
+}
+
+// Runs Passes passes of every lane of the first G groups, or fewer when some lane's pass could not
+// be decided not to fire (it fired, or could not be decided); returns the passes run, and in Ended
+// those lanes.
+template <int G>
 int Step(TLanes& L, int Passes, TLaneBits& Ended) {
   const TTag d;
   const TShadowStep<TVec> step{
-      hn::Set(d, shadow_bound::TwiceRaise), hn::Set(d, shadow_bound::TwiceFloor),
-      hn::Set(d, shadow_bound::Spare),      hn::Set(d, shadow_bound::HalfUnits),
-      hn::Set(d, shadow_bound::TwiceUnits), hn::Set(d, shadow_bound::EscapeBound)};
-  TVec zr[Groups], zi[Groups], cr[Groups], ci[Groups], e[Groups], point[Groups], sum[Groups];
-  for (int g = 0; g < Groups; ++g) {
+      hn::Set(d, FloatRoot ? shadow_bound::TwiceRaiseFloat : shadow_bound::TwiceRaise),
+      hn::Set(d, FloatRoot ? shadow_bound::TwiceFloorFloat : shadow_bound::TwiceFloor),
+      hn::Set(d, shadow_bound::Spare),
+      hn::Set(d, shadow_bound::HalfUnits),
+      hn::Set(d, shadow_bound::TwiceUnits),
+      hn::Set(d, shadow_bound::EscapeBound)};
+  TVec zr[G], zi[G], cr[G], ci[G], e[G], point[G], sum[G];
+  for (int g = 0; g < G; ++g) {
     zr[g] = hn::Load(d, L.Zr + g * Width);
     zi[g] = hn::Load(d, L.Zi + g * Width);
     cr[g] = hn::Load(d, L.Cr + g * Width);
@@ -189,20 +212,20 @@ int Step(TLanes& L, int Passes, TLaneBits& Ended) {
   for (;;) {
     ++passes;
     auto going = hn::FirstN(d, Width);
-    for (int g = 0; g < Groups; ++g) {
+    for (int g = 0; g < G; ++g) {
       // The pass of escape_step.h, in double.
       const TVec a = zr[g] * zr[g];
       const TVec b = zi[g] * zi[g];
       zi[g] = (zr[g] + zr[g]) * zi[g] + ci[g];
       zr[g] = (a - b) + cr[g];
       sum[g] = a + b;
-      e[g] = step.Next(e[g], step.TwiceModulus(hn::Sqrt(sum[g])), point[g]);
+      e[g] = step.Next(e[g], step.TwiceModulus(Root(d, sum[g])), point[g]);
       going = hn::And(going, sum[g] < step.NoEscapeBelow(e[g]));
     }
     if (!hn::AllTrue(d, going) || passes == Passes) break;
   }
   Ended = 0;
-  for (int g = 0; g < Groups; ++g) {
+  for (int g = 0; g < G; ++g) {
     hn::Store(zr[g], d, L.Zr + g * Width);
     hn::Store(zi[g], d, L.Zi + g * Width);
     hn::Store(e[g], d, L.Slack + g * Width);
@@ -228,6 +251,25 @@ bool Settled(TColumn& Column, TLanes& L, int I, std::int32_t Count, bool Found, 
   return settled;
 }
 
+// Moves the points of the lanes past the first group into its parked lanes, once they fit there.
+void Compact(TColumn& Column, TLanes& L) {
+  for (int j = Width; j < Lanes; ++j) {
+    if (!(Column.Active & Bit(j))) continue;
+    int i = 0;
+    while (Column.Active & Bit(i)) ++i;
+    for (double* lane : {L.Zr, L.Zi, L.Cr, L.Ci, L.Slack, L.Point, L.Sum, L.SavedR, L.SavedI,
+                         L.SavedAt, L.Span, L.Lag, L.Gap}) {
+      lane[i] = lane[j];
+    }
+    L.StartedAt[i] = L.StartedAt[j];
+    L.Row[i] = L.Row[j];
+    L.Proof[i] = L.Proof[j];
+    if (Column.Watched & Bit(j)) Column.Watched |= Bit(i);
+    Column.Active |= Bit(i);
+    Load(Column, L, j);  // parks it: no row is left
+  }
+}
+
 // The column's pass at which the first of the active lanes reaches the limit.
 std::int64_t NextLimit(const TColumn& Column, const TLanes& L) {
   std::int64_t first = INT64_MAX;
@@ -244,12 +286,19 @@ TShadowOutcome ShadowColumnImpl(const double* Ys, int Rows, std::int32_t IterLim
   TLanes lanes;
   for (int i = 0; i < Lanes; ++i) Load(column, lanes, i);
   std::int64_t limitAt = NextLimit(column, lanes);
+  // The groups of lanes the passes run; once the rows are all taken and the points left fit in
+  // one group, they run there alone, instead of beside groups of parked lanes.
+  bool allGroups = Groups > 1;
   while (column.Active != 0) {
+    if (allGroups && column.NextRow == Rows && std::popcount(column.Active) <= Width) {
+      Compact(column, lanes);
+      allGroups = false;
+    }
     // Looks fall on the column's multiples of LookInterval.
     const int toLook = LookInterval - static_cast<int>(column.Pass % LookInterval);
+    const int passes = static_cast<int>(std::min<std::int64_t>(toLook, limitAt - column.Pass));
     TLaneBits ended = 0;
-    column.Pass +=
-        Step(lanes, static_cast<int>(std::min<std::int64_t>(toLook, limitAt - column.Pass)), ended);
+    column.Pass += allGroups ? Step<Groups>(lanes, passes, ended) : Step<1>(lanes, passes, ended);
     TLaneBits attend = ended;
     TLaneBits found = 0;
     TLaneBits repeats = 0;
