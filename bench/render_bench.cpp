@@ -31,6 +31,7 @@ constexpr std::int64_t NoShadow = -1;
 const TView Views[] = {
     bench_views::Default1000, bench_views::Default10000, bench_views::Interior,
     bench_views::Boundary,    bench_views::MiniBrot,     bench_views::Escaping,
+    bench_views::Deep,
 };
 
 bool QuickMode() {
@@ -169,13 +170,12 @@ const bool Registered = [] {
     for (const std::int64_t target : targets) {
       const std::string name = std::string("Render/") + view.Name + "/" +
                                (target == NoShadow ? "exact" : ShadowTargetName(target));
-      benchmark::RegisterBenchmark(
-          name.c_str(),
-          [&view, target](benchmark::State& State) {
-            RestrictShadowTarget(target == NoShadow ? 0 : target);
-            BM_Render(State, view, target != NoShadow);
-            RestrictShadowTarget(0);
-          })
+      benchmark::RegisterBenchmark(name.c_str(),
+                                   [&view, target](benchmark::State& State) {
+                                     RestrictShadowTarget(target == NoShadow ? 0 : target);
+                                     BM_Render(State, view, target != NoShadow);
+                                     RestrictShadowTarget(0);
+                                   })
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime()
           ->MinTime(QuickMode() ? 0.2 : 1.0);

@@ -24,5 +24,9 @@ inline constexpr TBenchView Boundary{"boundary/5000", {-0.748, 0.095, 0.006}, 50
 inline constexpr TBenchView MiniBrot{"minibrot/5000", {-1.77, -0.015, 0.03}, 5000};
 // Deep in the seahorse valley, where nearly every point escapes.
 inline constexpr TBenchView Escaping{"escaping/5000", {-0.7454, 0.113, 0.0006}, 5000};
+// A deep zoom (side 10^-13) in the seahorse valley, where every point escapes after 2 500 to
+// 8 000 passes and the double orbit leaves the exact one within a few hundred.
+inline constexpr TBenchView Deep{
+    "deep/20000", {-0.743643887037201, 0.131825904205280, 1e-13}, 20000};
 
 }  // namespace bench_views

@@ -237,6 +237,14 @@ bool ColourUndecided(const double* Ys, int Rows, std::int32_t IterLimit, TColour
   return true;
 }
 
+// Whether the shadow is worth running here. One double lane with its bound costs more per pass
+// than the x87 unit's three interleaved lanes, so on an x86-64 processor without the vector sets
+// the shadow is built for, the x87 kernel runs alone; it is worth running wherever the
+// software type would otherwise compute every pass.
+bool ShadowPays() {
+  return ExtendedIsSoftware || ShadowWidth() > 1;
+}
+
 }  // namespace
 
 bool TShadowGauge::ShouldTry() {
@@ -262,7 +270,8 @@ bool ColourColumn(double X, const double* Ys, int Rows, std::int32_t IterLimit, 
     return true;
   }
   TProofColumn proofs{X, Options.InteriorTrap, Options.CycleTrap};
-  const bool shadow = Options.Shadow && (Options.Gauge == nullptr || Options.Gauge->ShouldTry());
+  const bool shadow =
+      Options.Shadow && ShadowPays() && (Options.Gauge == nullptr || Options.Gauge->ShouldTry());
   if (!shadow || Rows <= 0)
     return ExactColumn(Ys, Rows, IterLimit, Out, Stop, proofs, Options.Lanes);
   const TShadowOutcome outcome = ShadowColumn(Ys, Rows, IterLimit, Out, proofs, Stop);

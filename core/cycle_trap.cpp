@@ -9,6 +9,7 @@
 
 namespace {
 
+using pass_rounding::DiskImage;
 using pass_rounding::MaxEscapeFreeReach;
 using pass_rounding::ModulusAbove;
 using pass_rounding::PassRounding;
@@ -37,8 +38,9 @@ double ExtendedModulusAbove(const Extended& Re, const Extended& Im) {
 
 // The radius of the disk that holds every rounded pass from a disk of radius R around a state of
 // modulus at most M, around the next state.
+// The centre's own miss is the rounding of its pass, at most PassRounding(M + R).
 double NextRadius(double R, double M, double Cr, double Ci) {
-  return (2 * PassRounding(M + R, Cr, Ci) + (2 * M + R) * R) * Spare;
+  return DiskImage(M, R, PassRounding(M + R, Cr, Ci), Cr, Ci) * Spare;
 }
 
 // True when the disks with radii grown from R0 along the states of moduli Moduli[0..Period) stay

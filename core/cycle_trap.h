@@ -33,7 +33,8 @@
 // and f(w) - f(m_k) = 2 m_k v + v^2, so its modulus is at most
 //   PassRounding(M_k) + 2|m_k| r_k + r_k^2 + PassRounding(|m_k|)
 //     <= 2 PassRounding(M_k) + (2|m_k| + r_k) r_k.
-// The proof takes r_(k+1) to be this bound, computed in double and raised by the factor Spare,
+// The proof takes r_(k+1) to be this bound (DiskImage of pass_rounding.h, with the centre's own
+// rounding as its miss), computed in double and raised by the factor Spare,
 // which covers the rounding of its own dozen operations (pass_rounding.h); |m_k| is bounded above
 // by ModulusAbove from the parts rounded to double.
 //

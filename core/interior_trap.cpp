@@ -7,9 +7,9 @@
 
 // Why a trap is sound. The rounding of a pass, PassRounding, is bounded in pass_rounding.h.
 //
-// Disk lemma. Let P and Q be points, R and S radii, and z = P + w with |w| <= R. Then
-//   f(z) - Q = (P^2 + c - Q) + 2Pw + w^2,
-// so with delta = P^2 + c - Q the computed z' satisfies
+// Disk lemma (DiskImage in pass_rounding.h). Let P and Q be points, R and S radii, and z = P + w
+// with |w| <= R. Then f(z) - Q = (P^2 + c - Q) + 2Pw + w^2, so with delta = P^2 + c - Q the
+// computed z' satisfies
 //   |z' - Q| <= |delta| + 2|P| R + R^2 + PassRounding(M),   M = |P| + R.
 // When the right side is at most S, every pass maps the disk D(P, R) into D(Q, S).
 //
@@ -42,9 +42,9 @@
 
 namespace {
 
+using pass_rounding::DiskImage;
 using pass_rounding::DoubleUnit;
 using pass_rounding::ModulusAbove;
-using pass_rounding::PassRounding;
 using pass_rounding::Spare;
 constexpr double MaxReach = 1.9;
 constexpr double MinRadius = 0x1p-400;
@@ -70,9 +70,7 @@ bool MapsInto(const TDisk& From, const TDisk& To, double Cr, double Ci) {
   const double size = sqRe + sqIm + std::fabs(cross) + std::fabs(Cr) + std::fabs(Ci) +
                       std::fabs(To.Re) + std::fabs(To.Im);
   const double delta = std::fabs(deltaRe) + std::fabs(deltaIm) + 9 * DoubleUnit * size;
-  const double image =
-      delta + 2 * p * From.Radius + From.Radius * From.Radius + PassRounding(reach, Cr, Ci);
-  return image * Spare <= To.Radius;
+  return DiskImage(p, From.Radius, delta, Cr, Ci) * Spare <= To.Radius;
 }
 
 void AddDisk(TInteriorTrap& Trap, const TDisk& Disk) {

@@ -41,6 +41,19 @@ inline double PassRounding(double Reach, double Cr, double Ci) {
   return 8 * ExtendedUnit * (Reach * Reach + std::fabs(Cr) + std::fabs(Ci)) + UnderflowSlack;
 }
 
+// The disk lemma that every proof of a trapped orbit rests on. Let P and Q be points with
+// |P| <= Modulus and |Q - f(P)| <= Miss, and w = P + v with |v| <= R. Then
+//   computed pass of w - Q = (computed pass of w - f(w)) + (f(w) - f(P)) + (f(P) - Q),
+// f(w) - f(P) = 2Pv + v^2, so every rounded pass from the disk of radius R around P lands within
+//   Miss + (2 Modulus + R) R + PassRounding(Modulus + R)
+// of Q. The interior traps take Q to be a chosen centre and Miss the computed |P^2 + c - Q|; the
+// chains of cycle_trap.h take Q to be the rounded pass of P, whose Miss is PassRounding itself;
+// the double shadow of shadow_bound.h takes Q to be the double pass of P and adds its rounding.
+// The result is computed in double; callers raise it by Spare.
+inline double DiskImage(double Modulus, double R, double Miss, double Cr, double Ci) {
+  return Miss + (2 * Modulus + R) * R + PassRounding(Modulus + R, Cr, Ci);
+}
+
 // An upper bound of the modulus of Re + i Im, where the parts may also be double-extended
 // values rounded to double, whose relative error 2^-53 the widening below covers. Where both parts
 // are tiny their squares could vanish in double, and the sum of the parts bounds the modulus

@@ -339,6 +339,10 @@ TShadowOutcome ShadowColumnImpl(const double* Ys, int Rows, std::int32_t IterLim
   return {column.Undecided, false};
 }
 
+int ShadowWidthImpl() {
+  return Width;
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace ostrilo_shadow
 HWY_AFTER_NAMESPACE();
@@ -346,6 +350,11 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace ostrilo_shadow {
 HWY_EXPORT(ShadowColumnImpl);
+HWY_EXPORT(ShadowWidthImpl);
+
+int Width() {
+  return HWY_DYNAMIC_DISPATCH(ShadowWidthImpl)();
+}
 
 // Named unqualified: where only one target is built (NEON, or the scalar one), the dispatch is a
 // direct call into that target's namespace.
@@ -358,6 +367,10 @@ TShadowOutcome Dispatch(const double* Ys, int Rows, std::int32_t IterLimit, TCol
 TShadowOutcome ShadowColumn(const double* Ys, int Rows, std::int32_t IterLimit, TColourValue* Out,
                             TProofColumn& Proofs, const std::atomic<bool>* Stop) {
   return ostrilo_shadow::Dispatch(Ys, Rows, IterLimit, Out, Proofs, Stop);
+}
+
+int ShadowWidth() {
+  return ostrilo_shadow::Width();
 }
 
 std::vector<std::int64_t> ShadowTargets() {

@@ -24,6 +24,10 @@ struct TShadowOutcome {
 TShadowOutcome ShadowColumn(const double* Ys, int Rows, std::int32_t IterLimit, TColourValue* Out,
                             TProofColumn& Proofs, const std::atomic<bool>* Stop);
 
+// The doubles one vector of the shadow holds on the instruction set it runs on now; 1 where the
+// best it has is the scalar one.
+int ShadowWidth();
+
 // The instruction sets the shadow is built for that this processor runs, best first, as
 // Highway's target bits, and the name of each.
 std::vector<std::int64_t> ShadowTargets();

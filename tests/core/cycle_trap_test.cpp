@@ -250,8 +250,8 @@ TEST_F(CycleTrapTest, RandomPointsNearComponentEdgesGetTheLoopsColour) {
       const TColourValue actual = KernelColour(c->real(), c->imag(), limit);
       if (expected != actual && differing++ < 10) {
         ADD_FAILURE() << "point (" << c->real() << ", " << c->imag() << "), period " << period
-                      << ", limit " << limit << ", " << Target << ": kernel " << actual
-                      << ", loop " << expected;
+                      << ", limit " << limit << ", " << Target << ": kernel " << actual << ", loop "
+                      << expected;
       }
     });
   }

@@ -269,6 +269,24 @@ TEST_F(ShadowTest, ProvesInteriorPointsOfEveryPeriodOnTheBall) {
   }
 }
 
+// The instruction sets are listed best first, the best is the one that runs, and a test can hold
+// the shadow to any of them and give it back: every other test here relies on that.
+TEST(ShadowTargets, ListsTheBestFirstAndEachCanBeChosen) {
+  const std::vector<std::int64_t> targets = ShadowTargets();
+  ASSERT_FALSE(targets.empty());
+  EXPECT_EQ(targets.front(), ShadowTarget());
+  for (const std::int64_t target : targets) {
+    RestrictShadowTarget(target);
+    EXPECT_EQ(ShadowTarget(), target) << ShadowTargetName(target);
+    EXPECT_GE(ShadowWidth(), 1) << ShadowTargetName(target);
+  }
+  RestrictShadowTarget(targets.back());
+  const int narrowest = ShadowWidth();
+  RestrictShadowTarget(0);
+  EXPECT_EQ(ShadowTarget(), targets.front());
+  EXPECT_GE(ShadowWidth(), narrowest);
+}
+
 // Where the shadow leaves most of a column undecided, the gauge leaves it out of the next columns,
 // for ever longer while it keeps failing, and tries it on every column again once it succeeds.
 TEST(ShadowGauge, BacksOffWhileTheShadowFails) {
