@@ -53,7 +53,6 @@ struct TLanes {
   HWY_ALIGN double Cr[Lanes];
   HWY_ALIGN double Ci[Lanes];
   HWY_ALIGN double Slack[Lanes];  // E of shadow_bound.h
-  HWY_ALIGN double Point[Lanes];  // PointUnits of the lane's point
   HWY_ALIGN double Sum[Lanes];    // S of the last pass
   // The cycle detector of cycle_detector.h, over the shadow's states: the saved state, the
   // column's pass at which it was saved and the span to the next save.
@@ -104,7 +103,6 @@ void Load(TColumn& Column, TLanes& L, int I) {
     L.Row[I] = row;
     L.Cr[I] = Column.Proofs.Cr;
     L.Ci[I] = Column.Ys[row];
-    L.Point[I] = shadow_bound::PointUnits(L.Cr[I], L.Ci[I]);
     L.Proof[I].Start(L.Ci[I]);
     Column.Active |= Bit(I);
     Column.Watched |= Bit(I);
@@ -112,7 +110,6 @@ void Load(TColumn& Column, TLanes& L, int I) {
     L.Row[I] = Parked;
     L.Cr[I] = 0;
     L.Ci[I] = 0;
-    L.Point[I] = shadow_bound::PointUnits(0, 0);
     Column.Active &= ~Bit(I);
     Column.Watched &= ~Bit(I);
   }
@@ -189,23 +186,20 @@ HWY_INLINE TVec Root(TTag d, TVec S) {
 // be decided not to fire (it fired, or could not be decided); returns the passes run, and in Ended
 // those lanes.
 template <int G>
-int Step(TLanes& L, int Passes, TLaneBits& Ended) {
+int Step(TLanes& L, double Units, int Passes, TLaneBits& Ended) {
   const TTag d;
   const TShadowStep<TVec> step{
       hn::Set(d, FloatRoot ? shadow_bound::TwiceRaiseFloat : shadow_bound::TwiceRaise),
-      hn::Set(d, FloatRoot ? shadow_bound::TwiceFloorFloat : shadow_bound::TwiceFloor),
-      hn::Set(d, shadow_bound::Spare),
-      hn::Set(d, shadow_bound::HalfUnits),
-      hn::Set(d, shadow_bound::TwiceUnits),
+      hn::Set(d, shadow_bound::StretchFloor), hn::Set(d, shadow_bound::Spare),
       hn::Set(d, shadow_bound::EscapeBound)};
-  TVec zr[G], zi[G], cr[G], ci[G], e[G], point[G], sum[G];
+  const TVec units = hn::Set(d, Units);
+  TVec zr[G], zi[G], cr[G], ci[G], e[G], sum[G];
   for (int g = 0; g < G; ++g) {
     zr[g] = hn::Load(d, L.Zr + g * Width);
     zi[g] = hn::Load(d, L.Zi + g * Width);
     cr[g] = hn::Load(d, L.Cr + g * Width);
     ci[g] = hn::Load(d, L.Ci + g * Width);
     e[g] = hn::Load(d, L.Slack + g * Width);
-    point[g] = hn::Load(d, L.Point + g * Width);
     sum[g] = hn::Zero(d);
   }
   int passes = 0;
@@ -219,7 +213,7 @@ int Step(TLanes& L, int Passes, TLaneBits& Ended) {
       zi[g] = (zr[g] + zr[g]) * zi[g] + ci[g];
       zr[g] = (a - b) + cr[g];
       sum[g] = a + b;
-      e[g] = step.Next(e[g], step.TwiceModulus(Root(d, sum[g])), point[g]);
+      e[g] = step.Next(e[g], step.TwiceModulus(Root(d, sum[g])), units);
       going = hn::And(going, sum[g] < step.NoEscapeBelow(e[g]));
     }
     if (!hn::AllTrue(d, going) || passes == Passes) break;
@@ -257,8 +251,8 @@ void Compact(TColumn& Column, TLanes& L) {
     if (!(Column.Active & Bit(j))) continue;
     int i = 0;
     while (Column.Active & Bit(i)) ++i;
-    for (double* lane : {L.Zr, L.Zi, L.Cr, L.Ci, L.Slack, L.Point, L.Sum, L.SavedR, L.SavedI,
-                         L.SavedAt, L.Span, L.Lag, L.Gap}) {
+    for (double* lane : {L.Zr, L.Zi, L.Cr, L.Ci, L.Slack, L.Sum, L.SavedR, L.SavedI, L.SavedAt,
+                         L.Span, L.Lag, L.Gap}) {
       lane[i] = lane[j];
     }
     L.StartedAt[i] = L.StartedAt[j];
@@ -283,6 +277,9 @@ TShadowOutcome ShadowColumnImpl(const double* Ys, int Rows, std::int32_t IterLim
                                 TColourValue* Out, TProofColumn& Proofs,
                                 const std::atomic<bool>* Stop) {
   TColumn column{Ys, Rows, IterLimit, Out, Proofs};
+  double ciMost = 0;
+  for (int r = 0; r < Rows; ++r) ciMost = std::max(ciMost, std::fabs(Ys[r]));
+  const double units = shadow_bound::ColumnUnits(Proofs.Cr, ciMost);
   TLanes lanes;
   for (int i = 0; i < Lanes; ++i) Load(column, lanes, i);
   std::int64_t limitAt = NextLimit(column, lanes);
@@ -298,7 +295,8 @@ TShadowOutcome ShadowColumnImpl(const double* Ys, int Rows, std::int32_t IterLim
     const int toLook = LookInterval - static_cast<int>(column.Pass % LookInterval);
     const int passes = static_cast<int>(std::min<std::int64_t>(toLook, limitAt - column.Pass));
     TLaneBits ended = 0;
-    column.Pass += allGroups ? Step<Groups>(lanes, passes, ended) : Step<1>(lanes, passes, ended);
+    column.Pass += allGroups ? Step<Groups>(lanes, units, passes, ended)
+                             : Step<1>(lanes, units, passes, ended);
     TLaneBits attend = ended;
     TLaneBits found = 0;
     TLaneBits repeats = 0;

@@ -1,27 +1,23 @@
-// The shadow bound's formulas (shadow_bound.h) over any type with +, -, * and MulAdd: double, and
-// the vectors of every instruction set. Included once in the namespace of each target, so it has
-// no guard and names nothing outside itself.
+// The shadow bound's formulas (shadow_bound.h) over any type with -, * and MulAdd: double, and the
+// vectors of every instruction set. Included once in the namespace of each target, so it has no
+// guard and names nothing outside itself.
 
 // The constants are given as V, so that a vector unit holds them in registers. MulAdd(a, b, c) is
 // a * b + c rounded once where the unit fuses it, twice elsewhere; the argument allows either.
 template <class V>
 struct TShadowStep {
   V TwiceRaise;
-  V TwiceFloor;
+  V StretchFloor;
   V Spare;
-  V HalfUnits;
-  V TwiceUnits;
   V Bound;
 
-  // M2 >= 2 |v| Spare, from Root = fl(sqrt(S)).
-  V TwiceModulus(const V& Root) const { return MulAdd(Root, TwiceRaise, TwiceFloor); }
+  // M2 >= (2 |v| + U) Spare, from an upper bound Root of sqrt(S).
+  V TwiceModulus(const V& Root) const { return MulAdd(Root, TwiceRaise, StretchFloor); }
 
-  // E_(n+1) from E_n, M2 and the point's PointUnits. The path from E_n to E_(n+1), which every
-  // pass waits on, is two fused operations long; the rounding terms are computed beside it.
-  V Next(const V& E, const V& M2, const V& PointUnits) const {
-    const V stretch = MulAdd(E, Spare, M2);
-    const V rounding = MulAdd(E * E, TwiceUnits, MulAdd(M2, M2 * HalfUnits, PointUnits));
-    return MulAdd(E, stretch, rounding);
+  // E_(n+1) from E_n, M2 and the column's ColumnUnits. The path from E_n to E_(n+1), which every
+  // pass waits on, is two fused operations long.
+  V Next(const V& E, const V& M2, const V& Units) const {
+    return MulAdd(E, MulAdd(E, Spare, M2), Units);
   }
 
   // A pass whose double sum S lies below this, ENext being E_(n+1), does not fire in

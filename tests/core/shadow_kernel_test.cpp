@@ -55,7 +55,7 @@ struct TShadowRun {
 TShadowRun RunBeside(double Cr, double Ci, std::int32_t Limit, const std::string& What) {
   using namespace shadow_bound;
   const TShadowStep<double> step = ScalarStep();
-  const double point = PointUnits(Cr, Ci);
+  const double units = ColumnUnits(Cr, std::fabs(Ci));
   const TEscapeInput<Extended> cr = Cr;
   const TEscapeInput<Extended> ci = Ci;
   const TEscapeInput<Extended> bound = EscapeRadiusSquared;
@@ -71,7 +71,7 @@ TShadowRun RunBeside(double Cr, double Ci, std::int32_t Limit, const std::string
     vi = (vr + vr) * vi + Ci;
     vr = (a - b) + Cr;
     const double sum = a + b;
-    e = step.Next(e, step.TwiceModulus(std::sqrt(sum)), point);
+    e = step.Next(e, step.TwiceModulus(std::sqrt(sum)), units);
     if (!(sum < step.NoEscapeBelow(e))) {
       if (Fires(sum, e)) {
         EXPECT_TRUE(fires) << What << ": the shadow fired at pass " << count
