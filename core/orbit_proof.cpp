@@ -5,10 +5,6 @@
 
 namespace {
 
-// Passes an orbit must survive before its trap is worked out, so that the many points that
-// escape early never pay for it.
-constexpr std::int32_t TrapDelay = LookInterval;
-
 // How much closer than the last failed try a return must come before the proof is tried again.
 constexpr double ProofGapShrink = 0.125;
 

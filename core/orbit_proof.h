@@ -14,6 +14,10 @@
 // detector needs.
 inline constexpr int LookInterval = TCycleDetector<double>::Interval;
 
+// Passes an orbit must survive before its trap is worked out, so that the many points that
+// escape early never pay for it.
+inline constexpr std::int32_t TrapDelay = LookInterval;
+
 // What the orbits of one column share.
 struct TProofColumn {
   double Cr;
@@ -64,8 +68,13 @@ class TOrbitProof {
   bool Settled(const TProofColumn& Column, const Extended& Zr, const Extended& Zi,
                std::int32_t Count, double Slack, const TOrbitLook& Look);
 
-  // True when a look whose detector saw nothing cannot settle the orbit, so the caller may skip it.
-  bool Idle() const { return TrapState_ == TTrapState::Absent && State_ == TChainState::Watching; }
+  // True when a look after Count passes whose detector saw nothing cannot settle the orbit, so
+  // the caller may skip it; with Count past TrapDelay, true for every later such look too.
+  bool Idle(std::int32_t Count) const {
+    return State_ == TChainState::Watching &&
+           (TrapState_ == TTrapState::Absent ||
+            (TrapState_ == TTrapState::Pending && Count < TrapDelay));
+  }
 
   // Settles the column's chain for the next orbit: this orbit's if it proved the point, else
   // none; called once the point is decided.

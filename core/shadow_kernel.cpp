@@ -80,7 +80,7 @@ struct TColumn {
   int NextRow = 0;
   int Undecided = 0;
   TLaneBits Active = 0;   // lanes with a point
-  TLaneBits Watched = 0;  // lanes whose proofs want every look (not TOrbitProof::Idle)
+  TLaneBits Watched = 0;  // lanes whose proofs may want a look (not TOrbitProof::Idle for good)
 };
 
 TLaneBits Bit(int I) {
@@ -233,15 +233,16 @@ int Step(TLanes& L, double Units, int Passes, TLaneBits& Ended) {
 // state came back near the saved one and Repeat whether exactly. The ball of radius Slack around
 // the shadow's state holds the exact state, so the proofs must hold for the whole ball.
 bool Settled(TColumn& Column, TLanes& L, int I, std::int32_t Count, bool Found, bool Repeat) {
+  TOrbitProof& proof = L.Proof[I];
+  if (!Found && proof.Idle(Count)) return false;
   TOrbitLook look;
   if (Found) {
     // Lag and Gap were written at this look; a lag never passes the detector's longest span.
     look = {Repeat ? TLookResult::Repeat : TLookResult::Near, static_cast<std::int32_t>(L.Lag[I]),
             L.Gap[I]};
   }
-  TOrbitProof& proof = L.Proof[I];
   const bool settled = proof.Settled(Column.Proofs, L.Zr[I], L.Zi[I], Count, L.Slack[I], look);
-  if (proof.Idle()) Column.Watched &= ~Bit(I);
+  if (proof.Idle(TrapDelay)) Column.Watched &= ~Bit(I);
   return settled;
 }
 
@@ -307,7 +308,7 @@ TShadowOutcome ShadowColumnImpl(const double* Ys, int Rows, std::int32_t IterLim
     }
     if (column.Pass == limitAt) attend = column.Active;
     attend &= column.Active;
-    bool reloaded = false;
+    bool limitMoves = false;
     for (; attend != 0; attend &= attend - 1) {
       const int i = __builtin_ctzll(attend);
       const double sum = lanes.Sum[i];
@@ -327,10 +328,12 @@ TShadowOutcome ShadowColumnImpl(const double* Ys, int Rows, std::int32_t IterLim
       }
       if (colour != UndecidedColour) lanes.Proof[i].HandOn(Proofs);
       Out[lanes.Row[i]] = colour;
+      // A point loaded now reaches the limit after every other; only the first to reach it
+      // moves the column's next limit.
+      limitMoves |= lanes.StartedAt[i] + IterLimit == limitAt;
       Load(column, lanes, i);
-      reloaded = true;
     }
-    if (reloaded) limitAt = NextLimit(column, lanes);
+    if (limitMoves) limitAt = NextLimit(column, lanes);
     if (look && Stop != nullptr && Stop->load(std::memory_order_relaxed))
       return {column.Undecided, true};
   }
