@@ -52,7 +52,7 @@ bool Settled(const TColumn& Column, TLane& Lane, const Extended& Zr, const Exten
   const TLookResult look = Lane.Cycle.Look(Zr, Zi, Lane.Count);
   if (look == TLookResult::Repeat) return true;
   const TNearReturn<Extended>& back = Lane.Cycle.LastReturn();
-  return Lane.Proof.Settled(Column.Proofs, Zr, Zi, Lane.Count, 0,
+  return Lane.Proof.Settled(Column.Proofs, Zr, Zi, Lane.Count,
                             {look, back.Lag, static_cast<double>(back.Gap)});
 }
 

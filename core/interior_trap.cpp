@@ -34,11 +34,12 @@
 // later catch.
 //
 // Testing a ball. When the orbit's state is only known to lie within E of z (the double shadow of
-// shadow_bound.h), the test asks for the whole ball: it accepts when q <= r^2 with
-// r = (R - E)(1 - 2^-20), r and r^2 rounded to double. Those roundings raise r^2 by at most
-// (1 + 2^-53)^5 (the subtraction, the product and the square), so r^2 <= (R - E)^2 (1 - 2^-20),
-// and the true squared distance q / (1 - u)^4 stays below (R - E)^2: the distance from the centre
-// plus E stays below R.
+// shadow_bound.h), the test asks for the whole ball, in double: with r = (R - E)(1 - 2^-20), r
+// and r^2 rounded to double, it accepts when q = fl(fl(dx^2) + fl(dy^2)) <= r^2, dx and dy the
+// rounded differences of z from the centre. Those roundings raise r^2 by at most (1 + 2^-53)^5
+// (the subtraction, the product and the square), so r^2 <= (R - E)^2 (1 - 2^-20); the true
+// squared distance is at most q (1 + 2^-53)^5 plus 2^-1070 of underflow, which r > 2^-500
+// dwarfs, so it stays below (R - E)^2: the distance from the centre plus E stays below R.
 
 namespace {
 
@@ -77,6 +78,8 @@ void AddDisk(TInteriorTrap& Trap, const TDisk& Disk) {
   const int d = Trap.Disks++;
   Trap.Re[d] = Disk.Re;
   Trap.Im[d] = Disk.Im;
+  Trap.CentreRe[d] = Disk.Re;
+  Trap.CentreIm[d] = Disk.Im;
   Trap.Bound[d] = Disk.Radius * Disk.Radius * BoundShrink;
   Trap.Radius[d] = Disk.Radius;
 }

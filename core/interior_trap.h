@@ -9,29 +9,37 @@ struct TInteriorTrap {
   // 0 when no disk could be proven (c outside the main cardioid and the period-2 bulb, or too
   // close to their boundary); 1 for the fixed point, 2 for the two points of the 2-cycle.
   int Disks = 0;
+  // The centres, which are doubles, also as double-extended for the exact orbit's test.
   Extended Re[2]{};
   Extended Im[2]{};
+  double CentreRe[2]{};
+  double CentreIm[2]{};
   // The bound on the squared distance from the centre, computed in double-extended, below which
   // z is certainly inside the proven disk.
   Extended Bound[2]{};
   double Radius[2]{};
 
-  // True when every point within Slack of z certainly lies in one of the disks, so that the point
-  // can never escape; Slack is 0 when z is the orbit's state itself.
-  bool Holds(const Extended& Zr, const Extended& Zi, double Slack = 0) const {
+  // True when z certainly lies in one of the disks, so that the point can never escape.
+  bool Holds(const Extended& Zr, const Extended& Zi) const {
     for (int d = 0; d < Disks; ++d) {
       const Extended dx = Zr - Re[d];
       const Extended dy = Zi - Im[d];
-      if (dx * dx + dy * dy <= (Slack == 0 ? Bound[d] : SlackBound(d, Slack))) return true;
+      if (dx * dx + dy * dy <= Bound[d]) return true;
     }
     return false;
   }
 
- private:
-  // The bound for z when the point lies within Slack of it; below 0 when the disk is too small.
-  Extended SlackBound(int D, double Slack) const {
-    const double inner = (Radius[D] - Slack) * (1 - 0x1p-20);
-    return inner > 0 ? Extended(inner * inner) : Extended(-1);
+  // True when every point within Slack of z certainly lies in one of the disks; computed in
+  // double, as the argument in the implementation allows.
+  bool HoldsBall(double Zr, double Zi, double Slack) const {
+    for (int d = 0; d < Disks; ++d) {
+      const double inner = (Radius[d] - Slack) * (1 - 0x1p-20);
+      if (!(inner > 0x1p-500)) continue;
+      const double dx = Zr - CentreRe[d];
+      const double dy = Zi - CentreIm[d];
+      if (dx * dx + dy * dy <= inner * inner) return true;
+    }
+    return false;
   }
 };
 

@@ -55,11 +55,19 @@ void TOrbitProof::Start(double Ci) {
 }
 
 bool TOrbitProof::Settled(const TProofColumn& Column, const Extended& Zr, const Extended& Zi,
-                          std::int32_t Count, double Slack, const TOrbitLook& Look) {
+                          std::int32_t Count, const TOrbitLook& Look) {
   if (TrapState_ == TTrapState::Pending && Count >= TrapDelay) FirstLook(Column, Count);
-  if (TrapState_ == TTrapState::Present && Trap_.Holds(Zr, Zi, Slack)) return true;
+  if (TrapState_ == TTrapState::Present && Trap_.Holds(Zr, Zi)) return true;
   if (Look.Result == TLookResult::None && State_ == TChainState::Watching) return false;
-  return ProvenByChain(Column, Zr, Zi, Count, Slack, Look);
+  return ProvenByChain(Column, Zr, Zi, Count, 0, Look);
+}
+
+bool TOrbitProof::SettledBall(const TProofColumn& Column, double Zr, double Zi, std::int32_t Count,
+                              double Slack, const TOrbitLook& Look) {
+  if (TrapState_ == TTrapState::Pending && Count >= TrapDelay) FirstLook(Column, Count);
+  if (TrapState_ == TTrapState::Present && Trap_.HoldsBall(Zr, Zi, Slack)) return true;
+  if (Look.Result == TLookResult::None && State_ == TChainState::Watching) return false;
+  return ProvenByChain(Column, Extended(Zr), Extended(Zi), Count, Slack, Look);
 }
 
 // True when the orbit is proven trapped in a chain of disks around a cycle: with a neighbouring

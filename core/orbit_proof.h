@@ -59,14 +59,18 @@ class TOrbitProof {
   // Begins the orbit of the point (Cr of the column, Ci).
   void Start(double Ci);
 
-  // True when the orbit can be shown never to escape, its state after Count passes being within
-  // Slack of (Zr, Zi) (computed, not yet tested; Slack 0 for the exact orbit itself), and every
-  // pass up to there having been tested without firing. A state inside a proven trap disk, or
-  // one whose return closes a proven chain of disks, stays inside for good. Look is what the
-  // detector saw at this state; a Repeat, which settles an exact orbit by itself, only points a
-  // shadow's proof to its cycle.
+  // True when the orbit can be shown never to escape, (Zr, Zi) being its state after Count passes
+  // (computed, not yet tested), and every pass up to there having been tested without firing. A
+  // state inside a proven trap disk, or one whose return closes a proven chain of disks, stays
+  // inside for good. Look is what the detector saw at this state.
   bool Settled(const TProofColumn& Column, const Extended& Zr, const Extended& Zi,
-               std::int32_t Count, double Slack, const TOrbitLook& Look);
+               std::int32_t Count, const TOrbitLook& Look);
+
+  // The same for an orbit whose state is only known to lie within Slack of (Zr, Zi): the proofs
+  // must hold for that whole ball. A Repeat of these states, which would settle an exact orbit by
+  // itself, only points the proof to a cycle.
+  bool SettledBall(const TProofColumn& Column, double Zr, double Zi, std::int32_t Count,
+                   double Slack, const TOrbitLook& Look);
 
   // True when a look after Count passes whose detector saw nothing cannot settle the orbit, so
   // the caller may skip it; with Count past TrapDelay, true for every later such look too.

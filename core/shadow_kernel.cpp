@@ -241,7 +241,7 @@ bool Settled(TColumn& Column, TLanes& L, int I, std::int32_t Count, bool Found, 
     look = {Repeat ? TLookResult::Repeat : TLookResult::Near, static_cast<std::int32_t>(L.Lag[I]),
             L.Gap[I]};
   }
-  const bool settled = proof.Settled(Column.Proofs, L.Zr[I], L.Zi[I], Count, L.Slack[I], look);
+  const bool settled = proof.SettledBall(Column.Proofs, L.Zr[I], L.Zi[I], Count, L.Slack[I], look);
   if (proof.Idle(TrapDelay)) Column.Watched &= ~Bit(I);
   return settled;
 }

@@ -60,7 +60,7 @@ TEST_F(InteriorTrapTest, HoldsWhereFoundAndIsRefusedElsewhere) {
 }
 
 // A ball is held only when all of it lies inside a disk: for states at several distances from
-// a disk's centre and balls of several radii, Holds with that radius as Slack is true only when
+// a disk's centre and balls of several radii, HoldsBall with that radius is true only when
 // the distance plus the radius stays below the disk's radius, and is true well inside.
 TEST_F(InteriorTrapTest, HoldsABallOnlyWhenAllOfItIsInside) {
   const TInteriorTrap trap = FindInteriorTrap(-0.1, 0.2);
@@ -80,9 +80,9 @@ TEST_F(InteriorTrapTest, HoldsABallOnlyWhenAllOfItIsInside) {
   for (const TCase& test : cases) {
     for (int k = 0; k < 8; ++k) {
       const double angle = k * 0.785398163397;
-      const Extended zr = trap.Re[0] + Extended(test.Distance * radius * std::cos(angle));
-      const Extended zi = trap.Im[0] + Extended(test.Distance * radius * std::sin(angle));
-      EXPECT_EQ(trap.Holds(zr, zi, test.Slack * radius), test.Held)
+      const double zr = trap.CentreRe[0] + test.Distance * radius * std::cos(angle);
+      const double zi = trap.CentreIm[0] + test.Distance * radius * std::sin(angle);
+      EXPECT_EQ(trap.HoldsBall(zr, zi, test.Slack * radius), test.Held)
           << "distance " << test.Distance << ", slack " << test.Slack << ", direction " << k;
     }
   }
