@@ -58,52 +58,52 @@ bool ChainCloses(const double* Moduli, int Period, double Gap, double R0, int Ph
 }
 
 // The passes after which the orbit from (Zr, Zi) first comes back within Close, in each part, of
-// where it started; Lag when it does not before.
-int FirstReturn(const Extended& Cr, const Extended& Ci, const Extended& Zr, const Extended& Zi,
-                int Lag, const Extended& Close) {
-  const Extended bound = EscapeRadiusSquared;
-  Extended mr = Zr;
-  Extended mi = Zi;
+// where it started; Lag when it does not before. Computed in double: it only tells the period.
+int FirstReturn(double Cr, double Ci, double Zr, double Zi, int Lag, double Close) {
+  double mr = Zr;
+  double mi = Zi;
   for (int k = 1; k < Lag; ++k) {
-    EscapeStep(mr, mi, Cr, Ci, bound);
-    if (Magnitude(mr - Zr) <= Close && Magnitude(mi - Zi) <= Close) return k;
+    const double sq = mr * mr - mi * mi + Cr;
+    mi = 2 * mr * mi + Ci;
+    mr = sq;
+    if (std::fabs(mr - Zr) <= Close && std::fabs(mi - Zi) <= Close) return k;
   }
   return Lag;
 }
 
 // Moves (Wr, Wi) to a point of the cycle of the given period near it, by up to Steps Newton steps
 // on f^Period(w) - w; leaves it where it was when the steps leave the disk of radius 2. Nothing
-// rests on its accuracy: the chain is checked around whatever centre this gives.
-void CycleCentre(const Extended& Cr, const Extended& Ci, int Period, int Steps, Extended& Wr,
-                 Extended& Wi) {
-  Extended wr = Wr;
-  Extended wi = Wi;
+// rests on its accuracy: the chain is checked around whatever centre this gives, so double,
+// quick in every build, does.
+void CycleCentre(double Cr, double Ci, int Period, int Steps, double& Wr, double& Wi) {
+  double wr = Wr;
+  double wi = Wi;
   for (int step = 0; step < Steps; ++step) {
     // f^Period(w) and its derivative, by the chain rule along the cycle.
-    Extended fr = wr;
-    Extended fi = wi;
-    Extended dr = 1;
-    Extended di = 0;
+    double fr = wr;
+    double fi = wi;
+    double dr = 1;
+    double di = 0;
     for (int k = 0; k < Period; ++k) {
-      const Extended t = 2 * (fr * dr - fi * di);
+      const double t = 2 * (fr * dr - fi * di);
       di = 2 * (fr * di + fi * dr);
       dr = t;
-      const Extended sq = fr * fr - fi * fi + Cr;
+      const double sq = fr * fr - fi * fi + Cr;
       fi = 2 * fr * fi + Ci;
       fr = sq;
     }
-    const Extended nr = fr - wr;
-    const Extended ni = fi - wi;
-    const Extended er = dr - 1;
-    const Extended ei = di;
-    const Extended den = er * er + ei * ei;
+    const double nr = fr - wr;
+    const double ni = fi - wi;
+    const double er = dr - 1;
+    const double ei = di;
+    const double den = er * er + ei * ei;
     if (!(den > 0)) break;
-    const Extended sr = (nr * er + ni * ei) / den;
-    const Extended si = (ni * er - nr * ei) / den;
+    const double sr = (nr * er + ni * ei) / den;
+    const double si = (ni * er - nr * ei) / den;
     wr -= sr;
     wi -= si;
     if (!(wr * wr + wi * wi < 4)) return;
-    if (sr * sr + si * si <= Extended(CentreSettled) * (wr * wr + wi * wi)) break;
+    if (sr * sr + si * si <= CentreSettled * (wr * wr + wi * wi)) break;
   }
   Wr = wr;
   Wi = wi;
@@ -114,26 +114,23 @@ void CycleCentre(const Extended& Cr, const Extended& Ci, int Period, int Steps, 
 TCycleChain FindCycleChain(double Cr, double Ci, const Extended& Zr, const Extended& Zi,
                            std::int32_t Count, int Lag, double Gap) {
   if (Lag < 1 || Lag > MaxCycleTrapLag) return {};
-  const Extended cr = Cr;
-  const Extended ci = Ci;
+  double wr = static_cast<double>(Zr);
+  double wi = static_cast<double>(Zi);
   TCycleChain chain;
-  chain.Period = FirstReturn(cr, ci, Zr, Zi, Lag, Extended(2 * Gap));
-  chain.Re = Zr;
-  chain.Im = Zi;
+  chain.Period = FirstReturn(Cr, Ci, wr, wi, Lag, 2 * Gap);
   chain.Count = Count;
-  CycleCentre(cr, ci, chain.Period, CentreSteps, chain.Re, chain.Im);
+  CycleCentre(Cr, Ci, chain.Period, CentreSteps, wr, wi);
+  chain.Re = wr;
+  chain.Im = wi;
   return chain;
 }
 
 TCycleChain NeighbourChain(double Cr, double Ci, const TCycleChain& Neighbour) {
   const int period = Neighbour.Period;
   if (period < 1 || period > MaxCycleTrapLag) return {};
-  const Extended cr = Cr;
-  const Extended ci = Ci;
-  const Extended bound = EscapeRadiusSquared;
-  Extended mr = Neighbour.Re;
-  Extended mi = Neighbour.Im;
-  CycleCentre(cr, ci, period, NeighbourCentreSteps, mr, mi);
+  double mr = static_cast<double>(Neighbour.Re);
+  double mi = static_cast<double>(Neighbour.Im);
+  CycleCentre(Cr, Ci, period, NeighbourCentreSteps, mr, mi);
   // The orbit starts at 0, which mostly lies in the part of the basin around the cycle's point
   // nearest to it; the state after n passes then lies in the part around the point n passes on
   // from that one. So that point is the first centre, as if found after 0 passes; where the guess
@@ -141,15 +138,17 @@ TCycleChain NeighbourChain(double Cr, double Ci, const TCycleChain& Neighbour) {
   TCycleChain chain;
   chain.Period = period;
   chain.Count = 0;
-  Extended least = 0;
+  double least = 0;
   for (int k = 0; k < period; ++k) {
-    const Extended modulus = mr * mr + mi * mi;
+    const double modulus = mr * mr + mi * mi;
     if (k == 0 || modulus < least) {
       least = modulus;
       chain.Re = mr;
       chain.Im = mi;
     }
-    EscapeStep(mr, mi, cr, ci, bound);
+    const double sq = mr * mr - mi * mi + Cr;
+    mi = 2 * mr * mi + Ci;
+    mr = sq;
   }
   return chain;
 }
