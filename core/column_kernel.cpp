@@ -214,6 +214,10 @@ bool ExactColumn(const double* Ys, int Rows, std::int32_t IterLimit, TColourValu
   return true;
 }
 
+// The shadow's passes are cheap beside a try of a neighbouring pixel's chain: it tries that chain
+// once (TProofColumn::NeighbourTries).
+constexpr int ShadowNeighbourTries = 1;
+
 // Rows handed from the shadow to the exact kernel at once, gathered on the stack.
 constexpr int ExactBatch = 256;
 
@@ -274,9 +278,11 @@ bool ColourColumn(double X, const double* Ys, int Rows, std::int32_t IterLimit, 
       Options.Shadow && ShadowPays() && (Options.Gauge == nullptr || Options.Gauge->ShouldTry());
   if (!shadow || Rows <= 0)
     return ExactColumn(Ys, Rows, IterLimit, Out, Stop, proofs, Options.Lanes);
+  proofs.NeighbourTries = ShadowNeighbourTries;
   const TShadowOutcome outcome = ShadowColumn(Ys, Rows, IterLimit, Out, proofs, Stop);
   if (outcome.Stopped) return false;
   if (Options.Gauge != nullptr) Options.Gauge->Record(Rows, outcome.Undecided);
   if (outcome.Undecided == 0) return true;
+  proofs.NeighbourTries = TProofColumn{}.NeighbourTries;
   return ColourUndecided(Ys, Rows, IterLimit, Out, Stop, proofs, Options.Lanes);
 }

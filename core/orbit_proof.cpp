@@ -17,8 +17,8 @@ constexpr std::int32_t ProofRetryDivisor = 4;
 // look or two, where the cycle detector would need a few hundred passes to see a period as short
 // as 3 come back (lcm(16, P) passes apart, after a save that doubling spans put far apart). Where
 // that chain does not close, the point lies near the component's edge, converges slowly, or lies in
-// another component: it is tried this often, so many passes apart, and then left to the detector.
-constexpr int NeighbourTries = 3;
+// another component: it is tried TProofColumn::NeighbourTries times, so many passes apart, and
+// then left to the detector.
 constexpr std::int32_t NeighbourRetryPasses = 32;
 
 // The closeness within which the exact orbit from a shadow's repeated state is taken to come back
@@ -49,7 +49,7 @@ void TOrbitProof::Start(double Ci) {
   if (Column.UseCycleTrap && Column.Neighbour.Period > 0) {
     Chain_ = NeighbourChain(Column.Cr, Ci_, Column.Neighbour);
     State_ = TChainState::Neighbour;
-    NeighbourTriesLeft_ = NeighbourTries;
+    NeighbourTriesLeft_ = Column.NeighbourTries;
     ProofAgainAt_ = Count;
   }
 }

@@ -23,6 +23,11 @@ struct TProofColumn {
   double Cr;
   bool UseTrap;       // whether a disk around the attracting fixed point or 2-cycle may settle it
   bool UseCycleTrap;  // whether a chain of disks around a cycle of any period may
+  // The times a point tries the chain of the pixel decided before it: a try costs about as much
+  // as 50 double-extended passes, or 200 of the double shadow's, so the exact kernel tries three
+  // times, at its first look and twice more, where the shadow tries once and leaves the rest to
+  // passes and the cycle detector.
+  int NeighbourTries = 3;
   // The chain that proved the pixel decided last, if one did (Period 0 otherwise). The orbits
   // take the rows in order, so that pixel lies a few rows from the ones they hold.
   TCycleChain Neighbour{};
