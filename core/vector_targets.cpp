@@ -7,11 +7,23 @@
 #include <atomic>
 #include <cstdint>
 
+#if HWY_ARCH_X86
+#include <cpuid.h>
+#endif
+
 namespace hwy {
 namespace {
 
 // The targets a test restricted the dispatch to; 0 for none.
 std::atomic<std::int64_t> TargetsForTest{0};
+
+#if HWY_ARCH_X86
+// Not every compiler's __builtin_cpu_supports knows F16C: CPUID leaf 1 tells, in ECX bit 29.
+bool HasF16c() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_F16C) != 0;
+}
+#endif
 
 // Each x86 target is compiled for every extension Highway's target string names, so the processor
 // must have them all (and the system must save the registers, which the checks include).
@@ -24,7 +36,7 @@ std::int64_t DetectTargets() {
                     __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("aes");
   const bool avx2 = sse4 && __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2") &&
                     __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-                    __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c");
+                    __builtin_cpu_supports("fma") && HasF16c();
   const bool avx3 = avx2 && __builtin_cpu_supports("avx512f") &&
                     __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
                     __builtin_cpu_supports("avx512bw");
