@@ -2,7 +2,6 @@
 // otherwise creates the two windows and runs the event loop until the main window closes.
 #include "cli/command_line.h"
 #include "core/float_env.h"
-#include "toolkit/application.h"
 #include "toolkit/forms.h"
 #include "ui/Main.h"
 #include "ui/about.h"

@@ -15,8 +15,8 @@
 #include <QWindow>
 #include <cmath>
 
-#include "toolkit/application.h"
-#include "toolkit/qt/native.h"
+#include "toolkit/forms.h"
+#include "tests/support/native.h"
 #include "toolkit/qt/qt_colour.h"
 
 namespace testkit {
