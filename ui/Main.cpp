@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "core/drag_square.h"
+#include "core/view_texts.h"
 #include "toolkit/sysutils.h"
 #include "ui/about.h"
 #include "ui/gradient.h"
@@ -37,8 +39,7 @@ void TMainForm::FormCreate(TObject*) {
     canvas->LineTo(x, PictureSize);
   }
   Dragging = false;
-  Zoom->SetEnabled(false);
-  Save->SetEnabled(false);
+  Refresh();  // Zoom and Save wait for the first render
 }
 
 void TMainForm::AboutClick(TObject*) {
@@ -68,37 +69,38 @@ void TMainForm::ZoomClick(TObject*) {
 
   CanSelect = false;
   Dragging = false;  // a drag begun over the old picture does not carry over to the new one
-  SetButtonsEnabled(false);
-  Shape1->SetLeft(Image1->Left());
-  Shape1->SetTop(Image1->Top());
-  Shape1->SetHeight(1);
-  Shape1->SetWidth(1);
-
+  Rendering_ = true;
+  Rendered_ = true;
+  CollapseBand(0, 0);
   if (drawing) {
     RegionSize = NewRegionSize;
     RegionX = NewRegionX;
     RegionY = NewRegionY;
     IterLimit = newLimit;
-    Edit1->SetText(FloatToStr(RegionX));
-    Edit2->SetText(FloatToStr(RegionY));
-    Edit4->SetText(FloatToStr(ExtendedSum(RegionX, RegionSize)));
-    Edit5->SetText(FloatToStr(ExtendedSum(RegionY, RegionSize)));
-    Edit6->SetText(FloatToStr(Magnification(RegionSize)));
+    Corners_ = ShownRegion();
+    ++CornersRevision_;
+    ++MagnificationRevision_;
+  }
+  Refresh();
+
+  if (drawing) {
     const bool completed = DrawPicture();
     if (Application->Terminated()) return;  // the window was closed during the render
     // A stopped picture counts as shown too: it can be saved, zoomed into and gone back to.
     if (!Navigating_) History_.Add({ShownRegion(), IterLimit});
     if (!completed) {
       STS->SetCaption("Stopped.");
-      SetButtonsEnabled(true);
+      Rendering_ = false;
       CanSelect = true;
+      Refresh();
       return;
     }
   }
 
   STS->SetCaption("Completed.");
-  SetButtonsEnabled(true);
+  Rendering_ = false;
   CanSelect = true;
+  Refresh();
 }
 
 bool TMainForm::DrawPicture() {
@@ -138,12 +140,42 @@ bool TMainForm::DrawPicture() {
   return true;
 }
 
-void TMainForm::SetButtonsEnabled(bool Enabled) {
-  Reset->SetEnabled(Enabled);
-  Zoom->SetEnabled(Enabled);
-  Save->SetEnabled(Enabled);
-  About->SetEnabled(Enabled);
-  Exit->SetEnabled(Enabled);
+void TMainForm::Refresh() {
+  const std::string separator = DecimalSeparator();
+  if (CornersShown_ != CornersRevision_) {
+    const TCornerTexts corners = CornerTexts(Corners_, separator);
+    Edit1->SetText(corners.Left);
+    Edit2->SetText(corners.Bottom);
+    Edit4->SetText(corners.Right);
+    Edit5->SetText(corners.Top);
+    CornersShown_ = CornersRevision_;
+  }
+  if (MagnificationShown_ != MagnificationRevision_) {
+    Edit6->SetText(MagnificationText(RegionSize, separator));
+    MagnificationShown_ = MagnificationRevision_;
+  }
+
+  if (Band_) {
+    if (Shape1->Left() != Band_->Left) Shape1->SetLeft(Band_->Left);
+    if (Shape1->Top() != Band_->Top) Shape1->SetTop(Band_->Top);
+    if (Shape1->Height() != Band_->Height) Shape1->SetHeight(Band_->Height);
+    if (Shape1->Width() != Band_->Width) Shape1->SetWidth(Band_->Width);
+  }
+
+  // In this order, so that the focus that a disabled button gives up comes back to it.
+  const bool idle = !Rendering_;
+  const std::pair<TButton*, bool> buttons[] = {{Reset, idle},
+                                               {Zoom, idle && Rendered_},
+                                               {Save, idle && Rendered_},
+                                               {About, idle},
+                                               {Exit, idle}};
+  for (const auto& [button, enabled] : buttons) {
+    if (button->Enabled() != enabled) button->SetEnabled(enabled);
+  }
+}
+
+void TMainForm::CollapseBand(int X, int Y) {
+  Band_ = TBand{Image1->Left() + X, Image1->Top() + Y, 1, 1};
 }
 
 void TMainForm::Image1MouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
@@ -154,14 +186,12 @@ void TMainForm::Image1MouseDown(TObject*, TMouseButton Button, TShiftState, int 
   const double anchorX = PlaneX(ShownRegion(), X);
   const double anchorY = PlaneY(ShownRegion(), Y);
   if (!std::isfinite(anchorX) || !std::isfinite(anchorY)) throw EOverflow();
-  Shape1->SetLeft(Image1->Left() + X);
-  Shape1->SetTop(Image1->Top() + Y);
-  Shape1->SetHeight(1);
-  Shape1->SetWidth(1);
+  CollapseBand(X, Y);
   AnchorPixelX = X;
   Dragging = true;
   AnchorX = anchorX;
   AnchorY = anchorY;
+  Refresh();
 }
 
 void TMainForm::Image1MouseMove(TObject*, TShiftState, int X, int) {
@@ -169,6 +199,7 @@ void TMainForm::Image1MouseMove(TObject*, TShiftState, int X, int) {
   // Past the double range the band stops following; the release reports it. An error box in
   // the middle of the drag would take the pointer from the picture, and the release with it.
   if (!FollowPointer(X)) return;
+  Refresh();
   Shape1->Update();
 }
 
@@ -178,10 +209,9 @@ void TMainForm::Image1MouseUp(TObject*, TMouseButton Button, TShiftState, int X,
   if (!Dragging) return;
   Dragging = false;
   if (!FollowPointer(X)) throw EOverflow();
-  Edit1->SetText(FloatToStr(NewRegionX));
-  Edit2->SetText(FloatToStr(NewRegionY));
-  Edit4->SetText(FloatToStr(ExtendedSum(NewRegionX, NewRegionSize)));
-  Edit5->SetText(FloatToStr(ExtendedSum(NewRegionY, NewRegionSize)));
+  Corners_ = {NewRegionX, NewRegionY, NewRegionSize};
+  ++CornersRevision_;
+  Refresh();
 }
 
 bool TMainForm::FollowPointer(int X) {
@@ -193,8 +223,7 @@ bool TMainForm::FollowPointer(int X) {
   DragY = square->DragY;
   NewRegionX = AnchorX;
   NewRegionY = DragY;
-  Shape1->SetHeight(X - AnchorPixelX);
-  Shape1->SetWidth(X - AnchorPixelX);
+  if (Band_) Band_->Width = Band_->Height = X - AnchorPixelX;
   return true;
 }
 

@@ -12,6 +12,20 @@
 #include "toolkit/controls.h"
 #include "toolkit/forms.h"
 
+// The controls keep the names the window's behaviour is described with:
+//
+//   Image1            the picture, 400 x 400, drawn column by column; drags select on it
+//   Edit1, Edit2      the lower-left corner's X and Y of the square shown or selected
+//   Edit4, Edit5      the upper-right corner's X and Y of that square
+//   Edit3             the iteration limit, the one box that is read
+//   Edit6             the magnification of the square shown
+//   Label1 ... Label9 the captions beside the boxes and the buttons
+//   STS               the status line: "Running...c/400", "Completed." or "Stopped."
+//   Shape1            the selection band, a dotted square over the picture
+//   Reset, Zoom, Save, About, Exit   the buttons
+//
+// The handlers change the state below and call Refresh, the one place that shows it: the corner
+// and magnification texts, the band and the buttons.
 class TMainForm : public TForm {
  public:
   explicit TMainForm(TComponent* Owner);
@@ -69,15 +83,21 @@ class TMainForm : public TForm {
   double AnchorX = 0;
   double AnchorY = 0;
   double DragX = 0;
-  double DragY = 0;
-  std::int32_t AnchorPixelX = 0;
   bool CanSelect = false;
   bool Dragging = false;
 
  private:
+  // The band over the picture, in the window's coordinates.
+  struct TBand {
+    int Left = 0, Top = 0, Width = 1, Height = 1;
+  };
+
   void LoadLayout();
   TRegion ShownRegion() const { return {RegionX, RegionY, RegionSize}; }
-  void SetButtonsEnabled(bool Enabled);
+  // Shows the state: the texts that changed since the last refresh, the band and the buttons.
+  void Refresh();
+  // Collapses the band to a dot on picture pixel (X, Y).
+  void CollapseBand(int X, int Y);
   // Draws the shown region column by column; false when Escape or a close stopped it.
   bool DrawPicture();
   // Renders a view from the history without adding it again.
@@ -85,6 +105,21 @@ class TMainForm : public TForm {
   // Sets the pending square from the press to pointer column X and sizes the band to it; false,
   // changing nothing, when the square would reach beyond the double range.
   bool FollowPointer(int X);
+
+  // The drag's own bookkeeping: the lower edge of the square being dragged and the column where
+  // the drag began.
+  double DragY = 0;
+  std::int32_t AnchorPixelX = 0;
+
+  // What the window shows beyond the fields above. A handler that writes the corner boxes, or
+  // the magnification box, counts its revision up, so that a refresh writes them again even
+  // with the same texts, over whatever was typed into them, and leaves them alone otherwise.
+  TRegion Corners_{};  // the square whose corners Edit1, Edit2, Edit4 and Edit5 show
+  unsigned CornersRevision_ = 0, CornersShown_ = 0;
+  unsigned MagnificationRevision_ = 0, MagnificationShown_ = 0;
+  std::optional<TBand> Band_;  // none: where the layout put it
+  bool Rendering_ = false;     // every button is disabled
+  bool Rendered_ = false;      // a render has begun: Zoom and Save can be pressed
 
   std::unique_ptr<TRenderEngine> Engine_;
   THistory History_;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/view_texts.h"
 #include "tests/support/main_form_fixture.h"
 #include "toolkit/sysutils.h"
 
@@ -78,9 +79,10 @@ class DeepZoomTest : public MainFormTest {
 
   // The edit boxes as a render of the shown region writes them.
   static std::vector<std::string> RenderedTexts() {
-    const double x = MainForm->RegionX, y = MainForm->RegionY, side = MainForm->RegionSize;
-    return {FloatToStr(x), FloatToStr(y), FloatToStr(ExtendedSum(x, side)),
-            FloatToStr(ExtendedSum(y, side)), FloatToStr(Magnification(side))};
+    const TRegion shown{MainForm->RegionX, MainForm->RegionY, MainForm->RegionSize};
+    const TCornerTexts corners = CornerTexts(shown, DecimalSeparator());
+    return {corners.Left, corners.Bottom, corners.Right, corners.Top,
+            MagnificationText(shown.Size, DecimalSeparator())};
   }
 
   // Selects with Select and zooms, level after level, checking every picture against the core,

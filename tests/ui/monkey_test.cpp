@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "core/view_texts.h"
 #include "tests/support/main_form_fixture.h"
 #include "tests/support/scratch_directory.h"
 #include "toolkit/sysutils.h"
@@ -326,8 +327,9 @@ void MonkeyTest::ClickRender(bool FromReset) {
   Largest_ = std::max(Largest_, Model_.Shown.Size);
   Model_.IterLimit = Model_.Limit.Value;
   const TRegion& r = Model_.Shown;
-  Model_.Texts = {FloatToStr(r.X), FloatToStr(r.Y), FloatToStr(ExtendedSum(r.X, r.Size)),
-                  FloatToStr(ExtendedSum(r.Y, r.Size)), FloatToStr(Magnification(r.Size))};
+  const TCornerTexts corners = CornerTexts(r, DecimalSeparator());
+  Model_.Texts = {corners.Left, corners.Bottom, corners.Right, corners.Top,
+                  MagnificationText(r.Size, DecimalSeparator())};
   ExpectRenderedPicture();
 }
 
@@ -431,10 +433,11 @@ void MonkeyTest::ModelRelease(TMouseButton Button, int X) {
   }
   ++Outcomes_[Model_.Pending.Size > 0 ? "selected" : "selected empty"];
   const TRegion& p = Model_.Pending;
-  Model_.Texts[0] = FloatToStr(p.X);
-  Model_.Texts[1] = FloatToStr(p.Y);
-  Model_.Texts[2] = FloatToStr(ExtendedSum(p.X, p.Size));
-  Model_.Texts[3] = FloatToStr(ExtendedSum(p.Y, p.Size));
+  const TCornerTexts corners = CornerTexts(p, DecimalSeparator());
+  Model_.Texts[0] = corners.Left;
+  Model_.Texts[1] = corners.Bottom;
+  Model_.Texts[2] = corners.Right;
+  Model_.Texts[3] = corners.Top;
 }
 
 // Feeds the model what reached the picture. While the picture holds the pointer, or when the
