@@ -42,6 +42,9 @@ struct TShiftState {
 inline constexpr std::uint16_t VK_ESCAPE = 0x1B;
 inline constexpr std::uint16_t VK_LEFT = 0x25;
 inline constexpr std::uint16_t VK_RIGHT = 0x27;
+// Letter keys are numbered by their capital letter.
+inline constexpr std::uint16_t VK_C = 'C';
+inline constexpr std::uint16_t VK_V = 'V';
 // A keyboard's Back and Forward keys, and the mouse's side buttons, which the window system
 // reports as the same commands.
 inline constexpr std::uint16_t VK_BROWSER_BACK = 0xA6;

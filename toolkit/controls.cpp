@@ -100,6 +100,10 @@ void TControl::SetFocus() {
   Peer_->SetFocus();
 }
 
+TPoint TControl::ClientToScreen(TPoint Point) const {
+  return Peer_->ClientToScreen(Point);
+}
+
 void TControl::Update() {
   Host_->UpdateHost();
 }

@@ -71,6 +71,8 @@ class TControl : public TComponent {
   int TabOrder() const { return TabOrder_; }
   bool Focused() const;
   void SetFocus();
+  // A point of the control's client area in the screen's coordinates.
+  TPoint ClientToScreen(TPoint Point) const;
 
   // Makes the form that holds the control paint at once whatever is marked as changed.
   void Update();

@@ -22,6 +22,10 @@ inline constexpr TColor RGB(int Red, int Green, int Blue) {
 }
 
 // A rectangle in pixels; empty when its width or height is 0.
+struct TPoint {
+  int X = 0, Y = 0;
+};
+
 struct TRect {
   int Left = 0, Top = 0, Width = 0, Height = 0;
 };

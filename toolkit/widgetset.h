@@ -31,6 +31,14 @@ class TWidgetPeer {
   // once together with everything else waiting to be painted.
   virtual void Invalidate(const TRect& Area) = 0;
   virtual void Repaint(const TRect& Area) = 0;
+  // A point of the widget's client area on the screen.
+  virtual TPoint ClientToScreen(TPoint Point) const = 0;
+};
+
+// An item of a pop-up menu as the backend shows it.
+struct TMenuEntry {
+  std::string Caption;
+  bool Enabled = true;
 };
 
 struct TPointerEvents {
@@ -137,4 +145,12 @@ std::unique_ptr<TWidgetPeer> CreatePanel(TWidgetPeer* Parent);
 
 // The decimal separator of the user's regional settings; empty when they give none.
 std::string DecimalSeparator();
+
+// The text on the system clipboard (empty when it holds none), and a new text for it.
+std::string ClipboardText();
+void SetClipboardText(const std::string& Text);
+
+// Shows a pop-up menu at a point of the screen until the user chooses an item or dismisses it;
+// the index of the item chosen, or -1.
+int PopupMenu(const std::vector<TMenuEntry>& Items, TPoint Where);
 }  // namespace widgetset

@@ -7,7 +7,9 @@
 #include <utility>
 
 #include "core/drag_square.h"
+#include "core/view_command.h"
 #include "core/view_texts.h"
+#include "toolkit/clipbrd.h"
 #include "toolkit/sysutils.h"
 #include "ui/about.h"
 #include "ui/gradient.h"
@@ -179,6 +181,10 @@ void TMainForm::CollapseBand(int X, int Y) {
 }
 
 void TMainForm::Image1MouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
+  if (Button == TMouseButton::mbRight && !Dragging) {
+    PopupMenu1->Popup(Image1->ClientToScreen({X, Y}));
+    return;
+  }
   if (!CanSelect || Button != TMouseButton::mbLeft) return;
   // While another button holds the pointer, a press may come from far outside the picture, and
   // over a very large region its point can lie beyond the double range: such a press is refused
@@ -238,9 +244,44 @@ void TMainForm::FormKeyDown(TObject*, std::uint16_t& Key, TShiftState Shift) {
   const bool alt = Shift.Alt && !Shift.Ctrl && !Shift.Shift;
   const bool back = Key == VK_BROWSER_BACK || (alt && Key == VK_LEFT);
   const bool forward = Key == VK_BROWSER_FORWARD || (alt && Key == VK_RIGHT);
-  if (!back && !forward) return;
+  if (back || forward) {
+    Key = 0;
+    ShowView(back ? History_.Back() : History_.Forward());
+    return;
+  }
+  // In an edit box Ctrl+C and Ctrl+V copy and paste its text, as they always have.
+  const bool ctrl = Shift.Ctrl && !Shift.Alt && !Shift.Shift;
+  if (!ctrl || (Key != VK_C && Key != VK_V)) return;
+  for (const TEdit* edit : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6}) {
+    if (edit->Focused()) return;
+  }
+  const std::uint16_t key = Key;
   Key = 0;
-  ShowView(back ? History_.Back() : History_.Forward());
+  if (key == VK_C) {
+    CopyViewClick(this);
+  } else {
+    PasteViewClick(this);
+  }
+}
+
+void TMainForm::CopyViewClick(TObject*) {
+  if (RegionSize > 0) Clipboard()->SetAsText(ViewCommand(ShownRegion(), IterLimit));
+}
+
+void TMainForm::PasteViewClick(TObject*) {
+  const std::optional<TPastedView> view = ReadPastedView(Clipboard()->AsText());
+  if (!view) throw Exception(PastedViewExpected);
+  OpenView(view->Region, view->Limit);
+}
+
+void TMainForm::OpenView(const TRegion& Region, const std::optional<std::string>& Limit) {
+  StrToInt(Limit ? *Limit : Edit3->Text());
+  if (!std::isfinite(Magnification(Region.Size))) throw EOverflow();
+  if (Limit) Edit3->SetText(*Limit);
+  NewRegionX = Region.X;
+  NewRegionY = Region.Y;
+  NewRegionSize = Region.Size;
+  ZoomClick(this);
 }
 
 void TMainForm::ShowView(const std::optional<TView>& View) {

@@ -11,6 +11,7 @@
 #include "core/render_engine.h"
 #include "toolkit/controls.h"
 #include "toolkit/forms.h"
+#include "toolkit/menus.h"
 
 // The controls keep the names the window's behaviour is described with:
 //
@@ -23,6 +24,7 @@
 //   STS               the status line: "Running...c/400", "Completed." or "Stopped."
 //   Shape1            the selection band, a dotted square over the picture
 //   Reset, Zoom, Save, About, Exit   the buttons
+//   PopupMenu1        the picture's right-click menu: CopyView and PasteView
 //
 // The handlers change the state below and call Refresh, the one place that shows it: the corner
 // and magnification texts, the band and the buttons.
@@ -54,6 +56,9 @@ class TMainForm : public TForm {
   TShape* Shape1;
   TButton* About;
   TButton* Exit;
+  TPopupMenu* PopupMenu1;
+  TMenuItem* CopyView;
+  TMenuItem* PasteView;
 
   // Event handlers.
   void ResetClick(TObject* Sender);
@@ -69,6 +74,15 @@ class TMainForm : public TForm {
   // Alt+Left and Alt+Right, and the keyboard's and the mouse's Back and Forward, move through
   // the views shown in this run.
   void FormKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
+  // Ctrl+C and Ctrl+V outside the edit boxes, and the picture's menu: the shown view as the
+  // command line that renders it, and a view read from the clipboard, rendered as a Zoom to it.
+  void CopyViewClick(TObject* Sender);
+  void PasteViewClick(TObject* Sender);
+
+  // Renders Region as a Zoom to it would, as the next view of the history, with the limit text
+  // given or else the one in Edit3. A limit that breaks the iteration box's rules, or a square
+  // too small to magnify, raises the box's error before anything changes.
+  void OpenView(const TRegion& Region, const std::optional<std::string>& Limit);
 
   // State.
   double PointX = 0;

@@ -127,6 +127,18 @@ void TMainForm::LoadLayout() {
   addEdit(MagnificationEdit);
   for (const TButtonLayout& b : ExitButtons) addButton(b);
 
+  // The picture's right-click menu: a view as text, copied and pasted.
+  PopupMenu1 = new TPopupMenu(this);
+  CopyView = new TMenuItem(PopupMenu1);
+  CopyView->Caption = "Copy view";
+  CopyView->OnClick = Method(this, &TMainForm::CopyViewClick);
+  PasteView = new TMenuItem(PopupMenu1);
+  PasteView->Caption = "Paste view";
+  PasteView->OnClick = Method(this, &TMainForm::PasteViewClick);
+  PopupMenu1->Add(CopyView);
+  PopupMenu1->Add(PasteView);
+  PopupMenu1->OnPopup = [this](TObject*) { CopyView->Enabled = RegionSize > 0; };
+
   SetActiveControl(Reset);
   OnCreate = Method(this, &TMainForm::FormCreate);
   OnPaint = Method(this, &TMainForm::FormPaint);

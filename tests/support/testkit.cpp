@@ -2,10 +2,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -16,8 +19,8 @@
 #include <QWindow>
 #include <cmath>
 
-#include "toolkit/forms.h"
 #include "tests/support/native.h"
+#include "toolkit/forms.h"
 #include "toolkit/qt/qt_colour.h"
 
 namespace testkit {
@@ -101,6 +104,53 @@ void KeyTab(TControl* Control) {
 void KeySpace(TControl* Control) {
   QTest::keyClick(NativeWidget(Control), Qt::Key_Space);
 }
+void KeyCtrl(TControl* Control, char Letter) {
+  QTest::keyClick(NativeWidget(Control), Qt::Key(Letter), Qt::ControlModifier);
+}
+
+std::string ClipboardText() {
+  return QGuiApplication::clipboard()->text().toStdString();
+}
+
+void SetClipboardText(const std::string& Text) {
+  QGuiApplication::clipboard()->setText(QString::fromStdString(Text));
+}
+
+struct TPopupWatcher::TState {
+  std::string Choose;
+  QTimer Timer;
+  std::vector<std::vector<std::string>> Menus;
+};
+
+TPopupWatcher::TPopupWatcher(std::string Choose) : State_(std::make_unique<TState>()) {
+  State_->Choose = std::move(Choose);
+  QObject::connect(&State_->Timer, &QTimer::timeout, [state = State_.get()] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr || !menu->isVisible()) return;
+    std::vector<std::string> items;
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions()) {
+      const std::string caption = action->text().toStdString();
+      items.push_back(caption + (action->isEnabled() ? "" : " (disabled)"));
+      if (caption == state->Choose && action->isEnabled()) chosen = action;
+    }
+    state->Menus.push_back(items);
+    if (chosen != nullptr) {
+      menu->setActiveAction(chosen);
+      QTest::keyClick(menu, Qt::Key_Return);
+    } else {
+      QTest::keyClick(menu, Qt::Key_Escape);
+    }
+  });
+  State_->Timer.start(5);
+}
+
+TPopupWatcher::~TPopupWatcher() = default;
+
+const std::vector<std::vector<std::string>>& TPopupWatcher::Menus() const {
+  return State_->Menus;
+}
+
 void KeyAltLeft(TControl* Control) {
   QTest::keyClick(NativeWidget(Control), Qt::Key_Left, Qt::AltModifier);
 }

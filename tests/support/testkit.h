@@ -28,6 +28,27 @@ void KeyEscape(TControl* Control);
 void KeyTab(TControl* Control);
 // Space pressed and released on the control, as a button is clicked from the keyboard.
 void KeySpace(TControl* Control);
+// Ctrl and a letter ('C', 'V', 'A' …) pressed on the control.
+void KeyCtrl(TControl* Control, char Letter);
+
+// The clipboard's text, read and set as another program would.
+std::string ClipboardText();
+void SetClipboardText(const std::string& Text);
+
+// While it lives, the next pop-up menu that opens is recorded (its items' captions and whether
+// each is enabled) and the item with the caption Choose is chosen; with no such item the menu
+// is dismissed.
+class TPopupWatcher {
+ public:
+  explicit TPopupWatcher(std::string Choose);
+  ~TPopupWatcher();
+  // One entry per menu seen: "Caption" or "Caption (disabled)" for each item.
+  const std::vector<std::vector<std::string>>& Menus() const;
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> State_;
+};
 // Alt+Left or Alt+Right on the control.
 void KeyAltLeft(TControl* Control);
 void KeyAltRight(TControl* Control);

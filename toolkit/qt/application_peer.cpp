@@ -137,6 +137,10 @@ class TInputQueue : public QObject {
         return VK_BROWSER_BACK;
       case Qt::Key_Forward:
         return VK_BROWSER_FORWARD;
+      case Qt::Key_C:
+        return VK_C;
+      case Qt::Key_V:
+        return VK_V;
       default:
         return 0;
     }

@@ -1,8 +1,11 @@
 #include "toolkit/qt/peers.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QWindow>
@@ -197,5 +200,23 @@ std::unique_ptr<TWidgetPeer> CreatePanel(TWidgetPeer* Parent) {
 
 std::string DecimalSeparator() {
   return QLocale::system().decimalPoint().toStdString();
+}
+
+std::string ClipboardText() {
+  return QGuiApplication::clipboard()->text().toStdString();
+}
+
+void SetClipboardText(const std::string& Text) {
+  QGuiApplication::clipboard()->setText(QString::fromStdString(Text));
+}
+
+int PopupMenu(const std::vector<TMenuEntry>& Items, TPoint Where) {
+  QMenu menu;
+  for (const TMenuEntry& item : Items) {
+    menu.addAction(QString::fromStdString(item.Caption))->setEnabled(item.Enabled);
+  }
+  const QAction* chosen = menu.exec(QPoint(Where.X, Where.Y));
+  const QList<QAction*> actions = menu.actions();
+  return chosen != nullptr ? int(actions.indexOf(chosen)) : -1;
 }
 }  // namespace widgetset

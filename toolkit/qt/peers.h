@@ -46,6 +46,10 @@ class TQtPeer : public TInterface, public TQtNative {
   void Repaint(const TRect& Area) override {
     Widget_->repaint(Area.Left, Area.Top, Area.Width, Area.Height);
   }
+  TPoint ClientToScreen(TPoint Point) const override {
+    const QPoint global = Widget_->mapToGlobal(QPoint(Point.X, Point.Y));
+    return {global.x(), global.y()};
+  }
 
  private:
   QPointer<QWidget> Widget_;

@@ -1,0 +1,36 @@
+// A view as text that travels: the command line that renders it, which the window copies, and
+// the texts a paste accepts. Rendering the view, and where the text comes from, are left to the
+// callers.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/region.h"
+
+// The shortest decimal text that reads back to the same double ("-0.748", "1e-13"); the
+// boxes' 15 digits do not always.
+std::string ExactNumberText(double Value);
+
+// "ostrilo --view X Y SIDE --limit N", the numbers exact.
+std::string ViewCommand(const TRegion& Region, std::int32_t Limit);
+
+struct TPastedView {
+  TRegion Region{};
+  // The limit the text gives, still as text: it follows the iteration box's rules, which the
+  // window applies; empty when the text gives none.
+  std::optional<std::string> Limit;
+};
+
+// Reads a pasted view: the copied form ("ostrilo --view X Y SIDE [--limit N]", the program's
+// name optional), or three or four plain numbers "X Y SIDE [LIMIT]" separated by spaces or
+// commas. X, Y and SIDE are decimal numbers, finite, SIDE greater than 0. Blanks and line ends
+// around the text and between its words are allowed. Empty for anything else.
+std::optional<TPastedView> ReadPastedView(std::string_view Text);
+
+// What a paste that is not a view is told.
+inline constexpr const char* PastedViewExpected =
+    "The clipboard holds no view. A view is copied as \"ostrilo --view X Y SIDE --limit N\", "
+    "or written as three or four numbers: X Y SIDE [LIMIT].";
