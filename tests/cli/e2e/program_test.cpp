@@ -269,28 +269,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, InfoTest, ::testing::ValuesIn(InfoCases), CaseNa
 
 const std::vector<std::string> QuickPicture = {"--render", "-2.5", "-2", "4", "--limit", "100"};
 
-TEST_F(ProgramFixture, MissingFolderIsReportedWithTheSystemsReason) {
+struct TFileFaultCase {
+  const char* Name;
+  const char* Output;
+  const char* Link;  // where Output leads, or null when it is no link
+  const char* Reason;
+};
+
+// A missing folder fails when the file is opened, before any work; /dev/full takes the file but
+// fails every write. Either way the system's reason is given and nothing is left behind.
+const TFileFaultCase FileFaultCases[] = {
+    {"missing_folder", "missing/p.bmp", nullptr, "No such file or directory"},
+    {"full_device", "full.png", "/dev/full", "No space left on device"},
+};
+
+using FileFaultTest = ProgramTableTest<TFileFaultCase>;
+
+TEST_P(FileFaultTest, IsReportedWithTheSystemsReasonAndLeavesNothing) {
+  const TFileFaultCase& c = GetParam();
+  if (c.Link != nullptr) fs::create_symlink(c.Link, Folder_ / c.Output);
   std::vector<std::string> arguments = QuickPicture;
-  arguments.insert(arguments.end(), {"--output", "missing/p.bmp"});
+  arguments.insert(arguments.end(), {"--output", c.Output});
   const TRunResult run = RunInFolder(arguments);
   ASSERT_TRUE(run.Exited);
   EXPECT_EQ(run.ExitCode, ExitFailure);
-  EXPECT_EQ(run.Err, "ostrilo: cannot write 'missing/p.bmp': No such file or directory\n");
-  EXPECT_TRUE(Names().empty());
+  EXPECT_EQ(run.Err, std::string("ostrilo: cannot write '") + c.Output + "': " + c.Reason + "\n");
+  if (c.Link == nullptr) {
+    EXPECT_TRUE(Names().empty());
+  } else {
+    EXPECT_EQ(Names(), std::set<std::string>{c.Output});
+    EXPECT_EQ(fs::read_symlink(Folder_ / c.Output), c.Link);
+  }
 }
 
-// A picture whose name leads to /dev/full: every write fails, and nothing is left behind.
-TEST_F(ProgramFixture, FullDeviceIsReportedAndLeavesNothing) {
-  fs::create_symlink("/dev/full", Folder_ / "full.png");
-  std::vector<std::string> arguments = QuickPicture;
-  arguments.insert(arguments.end(), {"--output", "full.png"});
-  const TRunResult run = RunInFolder(arguments);
-  ASSERT_TRUE(run.Exited);
-  EXPECT_EQ(run.ExitCode, ExitFailure);
-  EXPECT_EQ(run.Err, "ostrilo: cannot write 'full.png': No space left on device\n");
-  EXPECT_EQ(Names(), std::set<std::string>{"full.png"});
-  EXPECT_EQ(fs::read_symlink(Folder_ / "full.png"), "/dev/full");
-}
+INSTANTIATE_TEST_SUITE_P(Cases, FileFaultTest, ::testing::ValuesIn(FileFaultCases), CaseName());
 
 struct TProgressCase {
   const char* Name;
