@@ -11,11 +11,12 @@
 #endif
 
 namespace {
-// Measured on the benchmark's pictures (bench/results.md): the pictures are bands of flat colour,
-// which deflate alone shrinks well; every row filter made the files larger, and the strongest
-// level gained little over the default for much more time.
+// Measured on two 2000 x 2000 pictures (bench/results.md): the pictures are runs of flat colour,
+// which deflate alone shrinks well. Row filters gained at most 0.7 % on the detailed picture and
+// lost up to 4 % on the plain one, for up to twice the time; the strongest level shrank the plain
+// picture by 13 % for a few tens of milliseconds, little beside the render.
 constexpr int RowFilters = PNG_FILTER_NONE;
-constexpr int CompressionLevel = 6;
+constexpr int CompressionLevel = 9;
 }  // namespace
 
 std::string SoftwareText() {
