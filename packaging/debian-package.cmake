@@ -33,5 +33,3 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window asks for these fonts by name (toolkit/qt/widgets.cpp); without a Chinese font its
 # labels would show as empty boxes. The libraries' packages are added to this list.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wqy-zenhei, fonts-arphic-uming, fonts-dejavu-core")
-
-include(CPack)

@@ -1,5 +1,6 @@
-#include "toolkit/application.h"
+#include "toolkit/forms.h"
 
+#include "toolkit/sysutils.h"
 #include "toolkit/widgetset.h"
 
 TApplication* Application = nullptr;
@@ -28,6 +29,7 @@ TApplication::TApplication(int& Argc, char** Argv)
       Peer_(widgetset::CreateApplication(Argc, Argv)),
       Title_(TitleFrom(Argc > 0 ? Argv[0] : nullptr)) {
   Application = this;
+  SetDecimalSeparator(widgetset::DecimalSeparator());
 }
 
 TApplication::~TApplication() {

@@ -60,8 +60,11 @@ void TControl::SetEnabled(bool Value) {
   // passes the focus along the row, so only the first control to lose it is recorded; a record
   // whose control is enabled again is stale.
   TControl* recorded = Host_->FocusLostToDisable();
-  if (!Value && Focused() && (recorded == nullptr || recorded->Enabled())) {
-    Host_->SetFocusLostToDisable(this);
+  if (!Value && Focused()) {
+    if (recorded == nullptr || recorded->Enabled()) Host_->SetFocusLostToDisable(this);
+    // Meanwhile the focus rests on the window itself: passed on to the next control, it would
+    // land in a text box, which shows a caret and takes keys through a whole render.
+    Host_->ClientPeer()->SetFocus();
   }
   Peer_->SetEnabled(Value);
   if (Value && Host_->FocusLostToDisable() == this) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "toolkit/application.h"
 #include "toolkit/widgetset.h"
 
 TForm::TForm(TComponent* Owner) : TComponent(Owner) {

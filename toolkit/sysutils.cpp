@@ -2,7 +2,6 @@
 
 #include "core/limit_text.h"
 #include "core/number_text.h"
-#include "toolkit/widgetset.h"
 
 std::string IntToStr(std::int64_t Value) {
   return std::to_string(Value);
@@ -18,7 +17,14 @@ std::string FloatToStr(double Value) {
   return NumberText(Value, DecimalSeparator());
 }
 
+namespace {
+std::string Separator = ".";
+}  // namespace
+
 std::string DecimalSeparator() {
-  const std::string separator = widgetset::DecimalSeparator();
-  return separator.empty() ? "." : separator;
+  return Separator;
+}
+
+void SetDecimalSeparator(const std::string& Value) {
+  Separator = Value.empty() ? "." : Value;
 }

@@ -45,5 +45,7 @@ std::int32_t StrToInt(const std::string& Text);
 // The edit-box form of a double, with the decimal separator of the user's regional settings.
 std::string FloatToStr(double Value);
 
-// The decimal separator of the user's regional settings, "." when they give none.
+// The decimal separator of the user's regional settings, "." when they give none. The application
+// object sets it from the window system when it starts; before that it is ".".
 std::string DecimalSeparator();
+void SetDecimalSeparator(const std::string& Separator);

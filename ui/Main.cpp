@@ -1,7 +1,6 @@
 // The main window's handlers: start-up state, the render command, the drag selection, saving
 // and the background.
 #include "ui/Main.h"
-#include "toolkit/application.h"
 
 #include <chrono>
 #include <cmath>

@@ -8,7 +8,6 @@
 #include "cli/command_line.h"
 #include "cli/display_check.h"
 #include "core/float_env.h"
-#include "toolkit/application.h"
 #include "toolkit/forms.h"
 #include "ui/Main.h"
 #include "ui/about.h"

@@ -9,7 +9,6 @@
 #include "core/float_env.h"
 #include "core/render_engine.h"
 #include "tests/support/testkit.h"
-#include "toolkit/application.h"
 #include "toolkit/forms.h"
 #include "ui/Main.h"
 #include "ui/about.h"

@@ -14,41 +14,13 @@
 #include "core/float_env.h"
 #include "core/region.h"
 #include "core/render_engine.h"
+#include "tests/support/picture_oracle.h"
 #include "tests/support/test_names.h"
 
 namespace {
 
 constexpr TRegion BoundaryRich{-0.748, 0.095, 0.006};
 constexpr TColourValue Untouched = 0xDEADBEEF;
-
-// The definition: PixelColour over the mapping for Pixels, column-major.
-std::vector<TColourValue> Oracle(const TRegion& Region, std::int32_t Limit, std::int32_t Pixels) {
-  std::vector<TColourValue> picture(std::size_t(Pixels) * std::size_t(Pixels));
-  for (std::int32_t c = 0; c < Pixels; ++c) {
-    const double x = PlaneX(Region, c, Pixels);
-    for (std::int32_t r = 0; r < Pixels; ++r) {
-      picture[std::size_t(c) * std::size_t(Pixels) + std::size_t(r)] =
-          PixelColour(x, PlaneY(Region, r, Pixels), Limit);
-    }
-  }
-  return picture;
-}
-
-// The number of differing colours, and the first of them in the message.
-void ExpectSame(const std::vector<TColourValue>& Expected, const std::vector<TColourValue>& Actual,
-                std::int32_t Pixels, const std::string& What) {
-  ASSERT_EQ(Expected.size(), Actual.size()) << What;
-  std::size_t differing = 0;
-  std::string first;
-  for (std::size_t i = 0; i < Expected.size(); ++i) {
-    if (Expected[i] == Actual[i]) continue;
-    if (differing++ == 0) {
-      first = "column " + std::to_string(i / std::size_t(Pixels)) + ", row " +
-              std::to_string(i % std::size_t(Pixels));
-    }
-  }
-  EXPECT_EQ(differing, 0u) << What << ": first difference at " << first;
-}
 
 // Reads every column through the engine, as the command line does, into a copy.
 std::vector<TColourValue> ReadAll(TRenderEngine& Engine, std::int32_t Pixels) {
@@ -90,15 +62,15 @@ const TSizeCase SizeCases[] = {
 
 TEST_P(RenderSizesTest, PictureEqualsPixelColourOverTheSizedMapping) {
   const TSizeCase& c = GetParam();
-  const std::vector<TColourValue> expected = Oracle(c.Region, c.Limit, c.Pixels);
+  const std::vector<TColourValue> expected = OraclePicture(c.Region, c.Limit, c.Pixels);
   std::vector<TColourValue> out(expected.size(), Untouched);
   TRenderEngine engine(c.Threads);
   engine.Start(c.Region, c.Limit, c.Pixels, out.data());
   EXPECT_EQ(engine.Pixels(), c.Pixels);
   const std::vector<TColourValue> read = ReadAll(engine, c.Pixels);
-  ExpectSame(expected, read, c.Pixels, "read through Column");
+  ExpectSamePicture(expected, read, "read through Column", c.Pixels);
   // The colours are the caller's memory itself, not a copy of it.
-  ExpectSame(expected, out, c.Pixels, "caller's memory");
+  ExpectSamePicture(expected, out, "caller's memory", c.Pixels);
   EXPECT_EQ(engine.Column(0), out.data());
 }
 
@@ -106,20 +78,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, RenderSizesTest, ::testing::ValuesIn(SizeCases),
 
 TEST_F(RenderEngineSizes, WindowPictureUnchangedBetweenOtherSizes) {
   const std::vector<TColourValue> window = RenderPicture(DefaultRegion, 300, 2);
-  const std::vector<TColourValue> large = Oracle(BoundaryRich, 200, 600);
-  const std::vector<TColourValue> small = Oracle(DefaultRegion, 250, 7);
+  const std::vector<TColourValue> large = OraclePicture(BoundaryRich, 200, 600);
+  const std::vector<TColourValue> small = OraclePicture(DefaultRegion, 250, 7);
   TRenderEngine engine(2);
   std::vector<TColourValue> out(large.size(), Untouched);
 
   engine.Start(DefaultRegion, 300);
-  ExpectSame(window, ReadAll(engine, PictureSize), PictureSize, "window first");
+  ExpectSamePicture(window, ReadAll(engine, PictureSize), "window first");
   engine.Start(BoundaryRich, 200, 600, out.data());
-  ExpectSame(large, ReadAll(engine, 600), 600, "larger after the window's");
+  ExpectSamePicture(large, ReadAll(engine, 600), "larger after the window's", 600);
   engine.Start(DefaultRegion, 250, 7, out.data());
-  ExpectSame(small, ReadAll(engine, 7), 7, "smaller after a larger");
+  ExpectSamePicture(small, ReadAll(engine, 7), "smaller after a larger", 7);
   engine.Start(DefaultRegion, 300);
   EXPECT_EQ(engine.Pixels(), PictureSize);
-  ExpectSame(window, ReadAll(engine, PictureSize), PictureSize, "window after other sizes");
+  ExpectSamePicture(window, ReadAll(engine, PictureSize), "window after other sizes");
   // The window's picture went to the engine's own memory, not to the caller's of before.
   EXPECT_NE(engine.Column(0), out.data());
 }
@@ -135,8 +107,8 @@ TEST_F(RenderEngineSizes, CancelledLargePictureCompletesOnDemand) {
   engine.Start(DefaultRegion, 100, Pixels, out.data());
   EXPECT_TRUE(engine.WaitForColumn(0, std::chrono::minutes(2)));
   engine.Cancel();
-  ExpectSame(Oracle(DefaultRegion, 100, Pixels), ReadAll(engine, Pixels), Pixels,
-             "columns read after Cancel");
+  ExpectSamePicture(OraclePicture(DefaultRegion, 100, Pixels), ReadAll(engine, Pixels),
+                    "columns read after Cancel", Pixels);
 }
 
 }  // namespace

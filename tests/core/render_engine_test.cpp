@@ -17,6 +17,7 @@
 #include "core/extended.h"
 #include "core/float_env.h"
 #include "core/region.h"
+#include "tests/support/picture_oracle.h"
 
 namespace {
 
@@ -31,32 +32,6 @@ constexpr TRegion OffTheSet{0.5, -0.25, 0.5};
 
 std::size_t Index(int Column, int Row) {
   return std::size_t(Column) * PictureSize + Row;
-}
-
-// The definition: PixelColour over the PlaneX/PlaneY mapping, column-major like RenderPicture.
-std::vector<TColourValue> Oracle(const TRegion& Region, std::int32_t Limit) {
-  std::vector<TColourValue> picture(std::size_t{PictureSize} * PictureSize);
-  for (int c = 0; c < PictureSize; ++c) {
-    const double x = PlaneX(Region, c);
-    for (int r = 0; r < PictureSize; ++r)
-      picture[Index(c, r)] = PixelColour(x, PlaneY(Region, r), Limit);
-  }
-  return picture;
-}
-
-// Counts the pixels that differ and names the first, so a failure says where to look.
-void ExpectSamePicture(const std::vector<TColourValue>& Expected,
-                       const std::vector<TColourValue>& Actual, const std::string& What) {
-  ASSERT_EQ(Expected.size(), Actual.size()) << What;
-  int differing = 0;
-  std::string first;
-  for (int c = 0; c < PictureSize; ++c) {
-    for (int r = 0; r < PictureSize; ++r) {
-      if (Expected[Index(c, r)] == Actual[Index(c, r)]) continue;
-      if (differing++ == 0) first = "column " + std::to_string(c) + ", row " + std::to_string(r);
-    }
-  }
-  EXPECT_EQ(differing, 0) << What << ": first difference at " << first;
 }
 
 struct TPictureCase {
@@ -78,7 +53,7 @@ TEST_F(RenderEngineTest, PictureEqualsPixelColourAtEveryThreadCount) {
       {"off the set, limit 1000", OffTheSet, 1000},
   };
   for (const TPictureCase& test : cases) {
-    const std::vector<TColourValue> expected = Oracle(test.Region, test.Limit);
+    const std::vector<TColourValue> expected = OraclePicture(test.Region, test.Limit);
     for (const unsigned threads : {1u, 2u, 5u}) {
       ExpectSamePicture(expected, RenderPicture(test.Region, test.Limit, threads),
                         std::string(test.Name) + ", " + std::to_string(threads) + " threads");
@@ -193,8 +168,8 @@ constexpr TRegion Endless = BoundaryRich;
 
 TEST_F(RenderEngineTest, StartAndCancelStopPicturesInProgress) {
   // Two different pictures, so that a column left over from the one before shows.
-  const std::vector<TColourValue> first = Oracle(DefaultRegion, 300);
-  const std::vector<TColourValue> second = Oracle(DefaultRegion, 200);
+  const std::vector<TColourValue> first = OraclePicture(DefaultRegion, 300);
+  const std::vector<TColourValue> second = OraclePicture(DefaultRegion, 200);
   const auto expectPicture = [](TRenderEngine& Engine, const std::vector<TColourValue>& Expected,
                                 const std::string& What) {
     std::vector<TColourValue> picture(Expected.size());

@@ -651,6 +651,87 @@ def scenario_stop_and_history(desktop, expected, program, directory):
         app.stop()
 
 
+# The default region at this limit renders for a second or two: long enough to press keys during
+# it, short enough to wait for.
+LONG_LIMIT = "30000000"
+
+
+def scenario_held_keys(desktop, expected, program, directory):
+    """Keys pressed during a render act after it exactly as they act when the window is idle:
+    Alt+Left, Alt+Right and the keyboard's Back key go through the views of this run. Escape stops
+    the render and drops what was held with it."""
+    default, selected = (DEFAULT_REGION, 1000), (SELECTED_REGION, 1000)
+    for region, limit in (default, selected):
+        expected.request(region, limit)
+    app = Ostrilo(desktop, program, directory)
+
+    def rendering():
+        return not all(app.buttons_enabled_on(app.screen()).values())
+
+    def during_long_render(start, keys, what):
+        """Starts a long render, presses the keys while it runs, and says whether they came
+        before it ended (on a very fast machine they may not, and then prove nothing)."""
+        start()
+        wait_until(rendering, f"the long render of {what} to start")
+        # Meanwhile the focus rests on the window: no box shows a caret or a focus frame.
+        focus = app.focus_shown_on(app.screen())
+        expect(not focus, f"during the render of {what} the focus shows on {sorted(focus)}")
+        desktop.key(*keys)
+        if not rendering():
+            print(f"{what}: the render ended before the keys could be held")
+
+    try:
+        app.type_limit("1000")
+        app.press("Reset")
+        shown = {"default": app.wait_for_render(expected.picture(*default), "the default region")}
+        app.type_limit(LONG_LIMIT)
+        app.press("Reset")
+        wait_until(rendering, "the long render to start")
+        wait_until(lambda: not rendering(), "the long render to end")
+        app.type_limit("1000")
+        app.drag((100, 100), (200, 100))
+        app.wait_for_band(expected.picture(*default), (100, 100), 100)
+        app.press("Zoom")
+        shown["selected"] = app.wait_for_render(expected.picture(*selected), "the selected square")
+        # The views are now: default at 1000, default at the long limit, selected at 1000.
+
+        def expect_view(name, view, how):
+            screen = app.wait_for_render(expected.picture(*view), f"{name} after {how}")
+            check_same(screen.crop(*TEXT_BOXES), shown[name].crop(*TEXT_BOXES),
+                       f"the texts of {name} after {how}")
+
+        during_long_render(lambda: desktop.key("alt+Left"), ["alt+Right"], "Alt+Right")
+        expect_view("selected", selected, "Alt+Right held during a render")
+        during_long_render(lambda: desktop.key("alt+Left"), ["alt+Left"], "Alt+Left")
+        expect_view("default", default, "Alt+Left held during a render")
+        during_long_render(lambda: desktop.key("alt+Right"), ["XF86Back"], "Back")
+        expect_view("default", default, "Back held during a render")
+
+        # Escape stops a render and drops the keys held with it: two Alt+Left pressed during a
+        # render that ends only by Escape would go back to the selected square and then to the
+        # default region, whose exact picture must not appear.
+        app.drag((100, 100), (200, 100))
+        app.wait_for_band(expected.picture(*default), (100, 100), 100)
+        app.press("Zoom")
+        app.wait_for_render(expected.picture(*selected), "the selected square again")
+        app.type_limit(ENDLESS_LIMIT)
+        app.press("Reset")
+        wait_until(rendering, "the endless render to start")
+        desktop.key("alt+Left", "alt+Left", "Escape")
+        wait_until(lambda: not rendering(), "Escape to stop the render")
+        quiet_until = time.monotonic() + 3
+        while time.monotonic() < quiet_until:
+            expect(not rendering(), "a key held before Escape started another render")
+            time.sleep(0.2)
+        expect(app.picture_on(app.screen()) != app.screen_picture(expected.picture(*default)),
+               "the keys held before Escape went back through the views")
+
+        app.press("Exit")
+        expect(app.wait_for_exit() == 0, "Exit ended the program with a non-zero exit code")
+    finally:
+        app.stop()
+
+
 def motif_hints(desktop, window):
     """The functions and the decorations a window asks of the window manager in _MOTIF_WM_HINTS,
     as sets of names."""
@@ -906,6 +987,7 @@ SCENARIOS = {
     "scaled": scenario_scaled,
     "focus": scenario_focus,
     "stop_and_history": scenario_stop_and_history,
+    "held_keys": scenario_held_keys,
     "dialog": scenario_dialog,
     "keyboard": scenario_keyboard,
     "wayland": scenario_wayland,

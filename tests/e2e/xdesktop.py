@@ -11,6 +11,7 @@ display to it.
 import contextlib
 import importlib.util
 import os
+import re
 import select
 import shutil
 import subprocess
@@ -41,11 +42,13 @@ class Picture:
     @staticmethod
     def from_ppm(raw):
         """Reads a binary PPM (P6, maxval 255) without comments."""
-        fields = raw.split(maxsplit=4)
-        if len(fields) != 5 or fields[0] != b"P6" or fields[3] != b"255":
+        # Exactly one white-space byte ends the header: the pixels may begin with bytes that
+        # look like white space, which a plain split would swallow.
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", raw)
+        if not header:
             raise ValueError("not an 8-bit binary PPM")
-        width, height = int(fields[1]), int(fields[2])
-        return Picture(width, height, fields[4][: 3 * width * height])
+        width, height = int(header.group(1)), int(header.group(2))
+        return Picture(width, height, raw[header.end() : header.end() + 3 * width * height])
 
     @staticmethod
     def from_bmp(raw):
@@ -353,10 +356,18 @@ class Desktop:
         return self.property("root", "_NET_CLIENT_LIST_STACKING") or []
 
     def capture(self, window):
-        code, out = self.run("import", "-window", str(window), "-depth", "8", "ppm:-")
-        if code != 0:
-            raise AssertionError(f"import of window {window} failed")
-        return Picture.from_ppm(out)
+        # A window that the compositor is still resizing or mapping can come back short; a
+        # second look a moment later sees it whole.
+        for attempt in range(3):
+            code, out = self.run("import", "-window", str(window), "-depth", "8", "ppm:-")
+            if code != 0:
+                raise AssertionError(f"import of window {window} failed")
+            try:
+                return Picture.from_ppm(out)
+            except ValueError:
+                if attempt == 2:
+                    raise
+                time.sleep(FIRST_POLL_SECONDS)
 
     def save_screen(self, path):
         self.run("import", "-window", "root", path)

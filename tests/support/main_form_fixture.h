@@ -6,7 +6,7 @@
 #include "core/escape.h"
 #include "core/region.h"
 #include "tests/support/testkit.h"
-#include "toolkit/application.h"
+#include "toolkit/forms.h"
 #include "ui/Main.h"
 #include "ui/about.h"
 

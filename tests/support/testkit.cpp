@@ -10,13 +10,14 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
 
-#include "toolkit/application.h"
-#include "toolkit/qt/native.h"
+#include "toolkit/forms.h"
+#include "tests/support/native.h"
 #include "toolkit/qt/qt_colour.h"
 
 namespace testkit {
@@ -136,6 +137,8 @@ TBoxWatcher::TBoxWatcher() : State_(std::make_unique<TState>()) {
     record.StopIcon = box->icon() == QMessageBox::Critical;
     record.NoIcon = box->icon() == QMessageBox::NoIcon;
     record.ButtonCount = int(box->buttons().size());
+    record.Width = box->frameGeometry().width();
+    record.ScreenWidth = box->screen()->availableGeometry().width();
     state->Boxes.push_back(record);
     QTest::keyClick(box, Qt::Key_Return);
   });

@@ -42,6 +42,8 @@ struct TBoxRecord {
   bool StopIcon = false;
   bool NoIcon = false;
   int ButtonCount = 0;
+  int Width = 0;        // the box's frame, as shown
+  int ScreenWidth = 0;  // the width of the screen it is shown on
 };
 
 // While it lives, every message box that opens is recorded and closed with its OK button.

@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "core/float_env.h"
-#include "toolkit/application.h"
 #include "toolkit/forms.h"
 
 int main(int argc, char** argv) {

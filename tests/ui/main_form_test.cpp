@@ -108,6 +108,21 @@ TEST_F(MainFormTest, ResetRendersTheDefaultRegionColumnByColumn) {
   EXPECT_TRUE(MainForm->Reset->Focused());  // the focus comes back to the button pressed
 }
 
+TEST_F(MainFormTest, AnErrorBoxWithALongEchoedTextFitsOnTheScreen) {
+  // Digits give the box no place to wrap: the echoed text is shortened in its middle instead.
+  const std::string digits(400, '7');
+  testkit::TypeText(MainForm->Edit3, digits);
+  const testkit::TBoxWatcher boxes;
+  testkit::Click(MainForm->Reset);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  const TBoxRecord& box = boxes.Boxes()[0];
+  EXPECT_LE(box.Width, box.ScreenWidth);
+  EXPECT_LT(box.Text.size(), digits.size());
+  EXPECT_EQ(box.Text.rfind("'7777777777", 0), 0u) << box.Text;
+  EXPECT_NE(box.Text.find("7777777777' is not a valid integer value."), std::string::npos)
+      << box.Text;
+}
+
 TEST_F(MainFormTest, ZoomWithoutSelectionRedrawsTheRegionWithTheNewLimit) {
   ClickReset();
   testkit::TypeText(MainForm->Edit3, "$14");

@@ -1,6 +1,5 @@
 // Saving when the file cannot be written: each fault is reported with the right text, damages no
 // other file, and the next save takes the next number and works.
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,7 @@
 
 #include "tests/support/main_form_fixture.h"
 #include "tests/support/test_names.h"
+#include "tests/support/unprivileged_case.h"
 
 namespace fs = std::filesystem;
 
@@ -29,9 +29,9 @@ enum class TFault {
 struct TFaultCase {
   const char* Name;
   TFault Fault;
-  bool WriteError;  // "Stream write error." rather than "Cannot create file …."
-  bool Lasting;     // the next name fails too, until the fault is mended
-  bool NeedsNonRoot;
+  bool WriteError;    // "Stream write error." rather than "Cannot create file …."
+  bool Lasting;       // the next name fails too, until the fault is mended
+  bool NeedsNonRoot;  // root may write anywhere: the fault exists only for an ordinary user
 };
 
 namespace {
@@ -147,7 +147,8 @@ class SaveFaultsTest : public MainFormTest, public ::testing::WithParamInterface
 
 TEST_P(SaveFaultsTest, ReportsTheFaultAndTheNextSaveWorks) {
   const TFaultCase& c = GetParam();
-  if (c.NeedsNonRoot && geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
+  const TUnprivilegedCase unprivileged(c.NeedsNonRoot);
+  if (unprivileged.RanElsewhere()) return;
 
   testkit::TypeText(MainForm->Edit3, "50");
   ClickReset();

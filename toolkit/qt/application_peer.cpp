@@ -2,11 +2,13 @@
 // held back while a handler computes, and the message box.
 #include <QApplication>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QWindow>
 #include <deque>
 #include <memory>
@@ -40,14 +42,20 @@ class TInputQueue : public QObject {
       ReplayNext();
       return true;
     }
-    if (!Event->spontaneous() || !IsInput(Event->type())) return false;
-    // Escape is the one key that acts while input is held: it asks the handler to stop.
+    // A replayed event is sent by the program, not by the window system, yet it is the user's
+    // input all the same: it must meet the form's keys as it would have when it came.
+    const bool replayed = Replaying_ > 0 && !Holding;
+    if ((!Event->spontaneous() && !replayed) || !IsInput(Event->type())) return false;
+    // Escape is the one key that acts while input is held: it asks the handler to stop, and
+    // drops what was held with it, which a user who presses Escape no longer wants.
     if (Holding && IsEscape(Event)) {
-      if (Event->type() == QEvent::KeyPress) StopRequested = true;
+      if (Event->type() == QEvent::KeyPress) {
+        StopRequested = true;
+        Held_.clear();
+      }
       return true;
     }
     // A replayed event reaches its widget through its window: that second delivery is its own.
-    const bool replayed = Replaying_ > 0 && !Holding;
     if (!replayed && (Holding || !Held_.empty())) {
       // A double click replays as the two clicks it was made of: the second press is kept as a
       // plain press, and the event that marks the double click goes.
@@ -219,6 +227,22 @@ class TInputQueue : public QObject {
   int Replaying_ = 0;
 };
 
+// A word of a message box's text wider than half the screen is shortened in its middle: the box
+// wraps only between words, and an echoed text with no space in it (a limit typed with 400
+// digits) would make the box wider than the screen and cut its end off.
+QString FittingText(const QString& Text, const QFont& Font, const QScreen* Screen) {
+  if (Screen == nullptr) return Text;
+  const int widest = Screen->availableGeometry().width() / 2;
+  const QFontMetrics metrics(Font);
+  QStringList words = Text.split(u' ');
+  for (QString& word : words) {
+    if (metrics.horizontalAdvance(word) > widest) {
+      word = metrics.elidedText(word, Qt::ElideMiddle, widest);
+    }
+  }
+  return words.join(u' ');
+}
+
 class TQtApplicationPeer : public TApplicationPeer {
  public:
   TQtApplicationPeer(int& Argc, char** Argv) : Qt_(Argc, Argv) {
@@ -253,8 +277,8 @@ class TQtApplicationPeer : public TApplicationPeer {
     // The window that was active has the keyboard again when the box closes.
     const QPointer<QWidget> active = QApplication::activeWindow();
     QMessageBox box(StopIcon ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    QString::fromStdString(Caption), QString::fromStdString(Text), QMessageBox::Ok,
-                    active);
+                    QString::fromStdString(Caption), QString(), QMessageBox::Ok, active);
+    box.setText(FittingText(QString::fromStdString(Text), box.font(), box.screen()));
     box.setWindowModality(Qt::ApplicationModal);
     const int result = box.exec();
     if (active && active->isVisible()) active->activateWindow();

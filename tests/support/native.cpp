@@ -1,4 +1,4 @@
-#include "toolkit/qt/native.h"
+#include "tests/support/native.h"
 
 #include "toolkit/forms.h"
 #include "toolkit/qt/peers.h"
