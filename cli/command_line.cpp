@@ -50,6 +50,7 @@ bool Render(const TRenderRequest& Request, TColourValue* Colours, const TStopSig
   return true;
 }
 
+// A signal that stops the work ends the process when signals ends, after the file is gone.
 int RenderToFile(const TRenderRequest& Request) {
   const TStopSignals signals;
   try {

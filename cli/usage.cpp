@@ -34,8 +34,10 @@ std::string HelpText() {
   text += "At " + pixels +
           " pixels the picture is the window's, and a BMP file the one that\n"
           "its Save writes. The file is replaced only by a finished picture.\n\n"
-          "Exit status: 0 written, 1 the file could not be written, 2 bad usage,\n"
-          "130 stopped by Ctrl+C (128 and the number of any other signal that stops it).\n";
+          "Exit status: 0 written, 1 the file could not be written, 2 bad usage.\n"
+          "Ctrl+C, SIGTERM or another signal that would end the program stops it, removes\n"
+          "the unfinished file and ends the program by that signal (a shell shows 128\n"
+          "and the signal's number: 130 for Ctrl+C).\n";
   return text;
 }
 

@@ -331,19 +331,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgressTest, ::testing::ValuesIn(ProgressCases)
 struct TStopCase {
   const char* Name;
   int Signal;
-  int ExitCode;
 };
 
 const TStopCase StopCases[] = {
-    {"ctrl_c", SIGINT, 130},
-    {"terminate", SIGTERM, 143},
-    {"hang_up", SIGHUP, 129},
+    {"ctrl_c", SIGINT},
+    {"terminate", SIGTERM},
+    {"hang_up", SIGHUP},
 };
 
 using StopTest = ProgramTableTest<TStopCase>;
 
 // A render that would take hours, stopped once its temporary file shows that it has begun: the
-// program ends with the signal's exit code, its temporary file gone and the older picture kept.
+// program ends by the signal itself, as a shell loop or a scheduler expects, its temporary file
+// gone and the older picture kept.
 TEST_P(StopTest, LeavesTheOlderPictureAndNoTemporaryFile) {
   Put("p.bmp", "the older picture");
   TProgramRun run(Program,
@@ -358,8 +358,8 @@ TEST_P(StopTest, LeavesTheOlderPictureAndNoTemporaryFile) {
   EXPECT_EQ(temporary.rfind(".p.bmp.", 0), 0u) << temporary;
   run.SendSignal(GetParam().Signal);
   const TRunResult result = run.Finish();
-  ASSERT_TRUE(result.Exited) << "ended by signal " << result.Signal;
-  EXPECT_EQ(result.ExitCode, GetParam().ExitCode);
+  EXPECT_FALSE(result.Exited) << "exit code " << result.ExitCode;
+  EXPECT_EQ(result.Signal, GetParam().Signal);
   EXPECT_EQ(result.Err, "");
   EXPECT_EQ(Names(), std::set<std::string>{"p.bmp"});
   EXPECT_EQ(Contents("p.bmp"), "the older picture");
@@ -381,8 +381,8 @@ TEST_F(ProgramFixture, CtrlCIsHeededWhileColumnsKeepFinishing) {
   ASSERT_TRUE(WaitFor([&] { return Names().size() == 1; })) << "no temporary file appeared";
   run.SendSignal(SIGINT);
   const TRunResult result = run.Finish();
-  ASSERT_TRUE(result.Exited) << "ended by signal " << result.Signal;
-  EXPECT_EQ(result.ExitCode, 130);
+  EXPECT_FALSE(result.Exited) << "exit code " << result.ExitCode;
+  EXPECT_EQ(result.Signal, SIGINT);
   EXPECT_TRUE(Names().empty());
   const std::size_t last = result.Err.rfind("\r[");
   ASSERT_NE(last, std::string::npos) << result.Err;
