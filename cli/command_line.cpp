@@ -55,7 +55,7 @@ int RenderToFile(const TRenderRequest& Request) {
   const TStopSignals signals;
   try {
     // Opened first, so that a folder that cannot take the file is reported before the work.
-    TOutputFile file(Request.Output);
+    TOutputFile file(Request.Output, {[&] { return signals.Caught() != 0; }});
     const std::size_t pixels = std::size_t(Request.Pixels) * std::size_t(Request.Pixels);
     // Every colour is written by the engine before it is read: no need to clear them first.
     const std::unique_ptr<TColourValue[]> colours(new TColourValue[pixels]);
@@ -75,6 +75,8 @@ int RenderToFile(const TRenderRequest& Request) {
     // The last chance to stop: after the rename the picture is there.
     if (signals.Caught() != 0) return ExitForSignal(signals.Caught());
     file.Commit();
+  } catch (const TOutputStopped&) {
+    return ExitForSignal(signals.Caught());
   } catch (const TFileError& Error) {
     PrintError(Error.what());
     return ExitFailure;

@@ -341,21 +341,17 @@ const TStopCase StopCases[] = {
 
 using StopTest = ProgramTableTest<TStopCase>;
 
-// A render that would take hours, stopped once its temporary file shows that it has begun: the
-// program ends by the signal itself, as a shell loop or a scheduler expects, its temporary file
-// gone and the older picture kept.
+// A render that would take hours, stopped once it holds its temporary file open: the program
+// ends by the signal itself, as a shell loop or a scheduler expects, its temporary file gone and
+// the older picture kept.
 TEST_P(StopTest, LeavesTheOlderPictureAndNoTemporaryFile) {
   Put("p.bmp", "the older picture");
   TProgramRun run(Program,
                   {"--render", "-0.748", "0.095", "0.006", "--limit", "2147483647", "--size",
                    "1000", "--output", "p.bmp"},
                   {Folder_.string(), false});
-  ASSERT_TRUE(WaitFor([&] { return Names().size() == 2; })) << "no temporary file appeared";
-  std::string temporary;
-  for (const std::string& name : Names()) {
-    if (name != "p.bmp") temporary = name;
-  }
-  EXPECT_EQ(temporary.rfind(".p.bmp.", 0), 0u) << temporary;
+  ASSERT_TRUE(WaitFor([&] { return !run.OpenFileIn(Folder_.string()).empty(); }))
+      << "no temporary file was opened";
   run.SendSignal(GetParam().Signal);
   const TRunResult result = run.Finish();
   EXPECT_FALSE(result.Exited) << "exit code " << result.ExitCode;
@@ -371,14 +367,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, StopTest, ::testing::ValuesIn(StopCases), CaseNa
 // once, long before its last column, as the last progress line shows. Every point of this
 // square, just right of the main cardioid's cusp, escapes after about 30 passes, so that each
 // column takes well under a millisecond and the whole render seconds on one thread; Ctrl+C is
-// sent as soon as the temporary file shows that the run has begun.
+// sent as soon as the program holds its temporary file open.
 TEST_F(ProgramFixture, CtrlCIsHeededWhileColumnsKeepFinishing) {
   constexpr int Pixels = 5000;
   TProgramRun run(Program,
                   {"--render", "0.26", "-0.001", "0.002", "--size", std::to_string(Pixels),
                    "--threads", "1", "--output", "p.png"},
                   {Folder_.string(), true});
-  ASSERT_TRUE(WaitFor([&] { return Names().size() == 1; })) << "no temporary file appeared";
+  ASSERT_TRUE(WaitFor([&] { return !run.OpenFileIn(Folder_.string()).empty(); }))
+      << "no temporary file was opened";
   run.SendSignal(SIGINT);
   const TRunResult result = run.Finish();
   EXPECT_FALSE(result.Exited) << "exit code " << result.ExitCode;
