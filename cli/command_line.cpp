@@ -38,11 +38,12 @@ int Commit(TOutputFile& File, const TStopSignals& Signals) {
   return ExitSuccess;
 }
 
+// A signal that stops the work ends the process when signals ends, after the file is gone.
 int RenderToFile(const TRenderRequest& Request) {
   const TStopSignals signals;
   try {
     // Opened first, so that a folder that cannot take the file is reported before the work.
-    TOutputFile file(Request.Output);
+    TOutputFile file(Request.Output, {[&] { return signals.Caught() != 0; }});
     const TView view{Request.Region, Request.Limit, Request.Width, Request.Height, Request.Part};
     const TRowRange rows =
         Request.Part ? PartRows(Request.Height, *Request.Part) : TRowRange{0, Request.Height};
@@ -59,6 +60,8 @@ int RenderToFile(const TRenderRequest& Request) {
     if (!rendered) return ExitForSignal(signals.Caught());
     writer->Finish();
     return Commit(file, signals);
+  } catch (const TOutputStopped&) {
+    return ExitForSignal(signals.Caught());
   } catch (const TFileError& Error) {
     PrintError(Error.what());
   } catch (const TPngError& Error) {
@@ -75,7 +78,7 @@ int JoinToFile(const TJoinRequest& Request) {
   try {
     // Every part is checked before the file is begun.
     const TJoinPlan plan = PlanJoin(Request.Parts);
-    TOutputFile file(Request.Output);
+    TOutputFile file(Request.Output, {[&] { return signals.Caught() != 0; }});
     const std::unique_ptr<TPictureWriter> writer =
         MakePictureWriter(Request.Format, plan.Whole, plan.Whole.Height, file);
     TProgressBar progress(!Request.Quiet, "rows", plan.Whole.Height);
@@ -89,6 +92,8 @@ int JoinToFile(const TJoinRequest& Request) {
     if (!joined) return ExitForSignal(signals.Caught());
     writer->Finish();
     return Commit(file, signals);
+  } catch (const TOutputStopped&) {
+    return ExitForSignal(signals.Caught());
   } catch (const TJoinError& Error) {
     PrintError(Error.what());
     return ExitUsage;

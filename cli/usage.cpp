@@ -57,8 +57,10 @@ std::string HelpText(std::string_view Program) {
           std::string(ViewKeyword) +
           "\". The file is replaced only by a finished picture.\n\n"
           "Exit status: 0 written, 1 the file could not be written, 2 bad usage or parts\n"
-          "that cannot be joined, 130 stopped by Ctrl+C (128 and the number of any other\n"
-          "signal that stops it).\n";
+          "that cannot be joined.\n"
+          "Ctrl+C, SIGTERM or another signal that would end the program stops it, removes\n"
+          "the unfinished file and ends the program by that signal (a shell shows 128\n"
+          "and the signal's number: 130 for Ctrl+C).\n";
   return text;
 }
 

@@ -394,35 +394,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgressTest, ::testing::ValuesIn(ProgressCases)
 struct TStopCase {
   const char* Name;
   int Signal;
-  int ExitCode;
 };
 
 const TStopCase StopCases[] = {
-    {"ctrl_c", SIGINT, 130},
-    {"terminate", SIGTERM, 143},
-    {"hang_up", SIGHUP, 129},
+    {"ctrl_c", SIGINT},
+    {"terminate", SIGTERM},
+    {"hang_up", SIGHUP},
 };
 
 using StopTest = ProgramTableTest<TStopCase>;
 
-// A render that would take hours, stopped once its temporary file shows that it has begun: the
-// program ends with the signal's exit code, its temporary file gone and the older picture kept.
+// A render that would take hours, stopped once it holds its temporary file open: the program
+// ends by the signal itself, as a shell loop or a scheduler expects, its temporary file gone and
+// the older picture kept.
 TEST_P(StopTest, LeavesTheOlderPictureAndNoTemporaryFile) {
   Put("p.bmp", "the older picture");
   TProgramRun run(Program,
                   {"--render", "-0.748", "0.095", "0.006", "--limit", "2147483647", "--size",
                    "1000", "--output", "p.bmp"},
                   {Folder_.string(), false});
-  ASSERT_TRUE(WaitFor([&] { return Names().size() == 2; })) << "no temporary file appeared";
-  std::string temporary;
-  for (const std::string& name : Names()) {
-    if (name != "p.bmp") temporary = name;
-  }
-  EXPECT_EQ(temporary.rfind(".p.bmp.", 0), 0u) << temporary;
+  ASSERT_TRUE(WaitFor([&] { return !run.OpenFileIn(Folder_.string()).empty(); }))
+      << "no temporary file was opened";
   run.SendSignal(GetParam().Signal);
   const TRunResult result = run.Finish();
-  ASSERT_TRUE(result.Exited) << "ended by signal " << result.Signal;
-  EXPECT_EQ(result.ExitCode, GetParam().ExitCode);
+  EXPECT_FALSE(result.Exited) << "exit code " << result.ExitCode;
+  EXPECT_EQ(result.Signal, GetParam().Signal);
   EXPECT_EQ(result.Err, "");
   EXPECT_EQ(Names(), std::set<std::string>{"p.bmp"});
   EXPECT_EQ(Contents("p.bmp"), "the older picture");
@@ -434,18 +430,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, StopTest, ::testing::ValuesIn(StopCases), CaseNa
 // long before its last row, as the last progress line shows. Every point of this square, just
 // right of the main cardioid's cusp, escapes after about 30 passes, so that each band takes well
 // under a second and the whole render seconds on one thread; Ctrl+C is sent as soon as the
-// temporary file shows that the run has begun.
+// program holds its temporary file open.
 TEST_F(ProgramFixture, CtrlCIsHeededWhileRowsKeepFinishing) {
   constexpr int Pixels = 5000;
   TProgramRun run(Program,
                   {"--render", "0.26", "-0.001", "0.002", "--size", std::to_string(Pixels),
                    "--threads", "1", "--output", "p.png"},
                   {Folder_.string(), true});
-  ASSERT_TRUE(WaitFor([&] { return Names().size() == 1; })) << "no temporary file appeared";
+  ASSERT_TRUE(WaitFor([&] { return !run.OpenFileIn(Folder_.string()).empty(); }))
+      << "no temporary file was opened";
   run.SendSignal(SIGINT);
   const TRunResult result = run.Finish();
-  ASSERT_TRUE(result.Exited) << "ended by signal " << result.Signal;
-  EXPECT_EQ(result.ExitCode, 130);
+  EXPECT_FALSE(result.Exited) << "exit code " << result.ExitCode;
+  EXPECT_EQ(result.Signal, SIGINT);
   EXPECT_TRUE(Names().empty());
   const std::size_t last = result.Err.rfind("\r[");
   ASSERT_NE(last, std::string::npos) << result.Err;
