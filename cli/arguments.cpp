@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
 
+#include "cli/picture_writer.h"
 #include "core/limit_text.h"
 
 namespace {
@@ -19,12 +21,22 @@ constexpr std::string_view LimitOption = "--limit";
 constexpr std::string_view SizeOption = "--size";
 constexpr std::string_view ThreadsOption = "--threads";
 constexpr std::string_view QuietOption = "--quiet";
+constexpr std::string_view PartOption = "--part";
+constexpr std::string_view JoinOption = "--join";
 constexpr std::string_view HelpOption = "--help";
 constexpr std::string_view ShortHelpOption = "-h";
 constexpr std::string_view VersionOption = "--version";
 
 constexpr std::string_view BmpExtension = ".bmp";
 constexpr std::string_view PngExtension = ".png";
+
+// Every option of the command line, the help and the version among them.
+constexpr std::string_view Options[] = {RenderOption, JoinOption,      OutputOption,  LimitOption,
+                                        SizeOption,   PartOption,      ThreadsOption, QuietOption,
+                                        HelpOption,   ShortHelpOption, VersionOption};
+// The options that only a render takes.
+constexpr std::string_view RenderOnlyOptions[] = {RenderOption, LimitOption, SizeOption, PartOption,
+                                                  ThreadsOption};
 
 constexpr const char* RenderValueNames[] = {"X", "Y", "SIDE"};
 constexpr int RenderValues = 3;
@@ -74,6 +86,40 @@ std::variant<std::int32_t, std::string> ReadCount(std::string_view Text, std::in
   return static_cast<std::int32_t>(value);
 }
 
+// "N" for N x N, or "WxH"; each side from 1 to MaxPixels.
+std::variant<std::pair<std::int32_t, std::int32_t>, std::string> ReadSize(std::string_view Text) {
+  const std::size_t x = Text.find('x');
+  if (x == std::string_view::npos) {
+    const auto side = ReadCount(Text, 1, MaxPixels);
+    if (const std::string* fault = std::get_if<std::string>(&side)) return *fault;
+    return std::pair(std::get<std::int32_t>(side), std::get<std::int32_t>(side));
+  }
+  std::int32_t sides[2] = {};
+  const std::string_view texts[2] = {Text.substr(0, x), Text.substr(x + 1)};
+  const char* names[2] = {"width", "height"};
+  for (int i = 0; i < 2; ++i) {
+    const auto side = ReadCount(texts[i], 1, MaxPixels);
+    if (const std::string* fault = std::get_if<std::string>(&side))
+      return std::string(names[i]) + " " + *fault;
+    sides[i] = std::get<std::int32_t>(side);
+  }
+  return std::pair(sides[0], sides[1]);
+}
+
+// "K/N" with 0 <= K < N.
+std::variant<TPart, std::string> ReadPart(std::string_view Text) {
+  const std::size_t slash = Text.find('/');
+  const std::string shape = Quoted(Text) + " is not K/N, part K of N counted from 0";
+  if (slash == std::string_view::npos) return shape;
+  const auto count = ReadCount(Text.substr(slash + 1), 1, MaxPixels);
+  const auto index = ReadCount(Text.substr(0, slash), 0, MaxPixels - 1);
+  if (std::holds_alternative<std::string>(count) || std::holds_alternative<std::string>(index))
+    return shape;
+  const TPart part{std::get<std::int32_t>(index), std::get<std::int32_t>(count)};
+  if (part.Index >= part.Count) return Quoted(Text) + ": K must be below N";
+  return part;
+}
+
 class TReader {
  public:
   explicit TReader(const std::vector<std::string_view>& Words) : Words_(Words) {}
@@ -81,14 +127,30 @@ class TReader {
   TCommand Read() {
     while (Next_ < Words_.size()) {
       const std::string_view word = Words_[Next_++];
-      if (word == HelpOption || word == ShortHelpOption) return THelpRequest{};
-      if (word == VersionOption) return TVersionRequest{};
+      if (word == HelpOption || word == ShortHelpOption || word == VersionOption) {
+        if (Next_ < Words_.size()) {
+          return TUsageError{"unexpected argument " + Quoted(Words_[Next_]) + " after " +
+                             std::string(word)};
+        }
+        if (word == VersionOption) return TVersionRequest{};
+        return THelpRequest{};
+      }
       if (!LooksLikeOption(word)) return TUsageError{"unexpected argument " + Quoted(word)};
       if (std::optional<std::string> fault = ReadOption(word)) return TUsageError{*fault};
     }
+    if (Seen(JoinOption)) {
+      for (const std::string_view option : RenderOnlyOptions) {
+        if (Seen(option)) return TUsageError{std::string(option) + ": not used with --join"};
+      }
+      if (!Seen(OutputOption)) return TUsageError{"missing --output FILE"};
+      Join_.Output = Request_.Output;
+      Join_.Format = Request_.Format;
+      Join_.Quiet = Request_.Quiet;
+      return Join_;
+    }
     if (!Seen(RenderOption)) return TUsageError{"missing --render X Y SIDE"};
     if (!Seen(OutputOption)) return TUsageError{"missing --output FILE"};
-    return Request_;
+    return CheckRender();
   }
 
  private:
@@ -99,8 +161,8 @@ class TReader {
     std::optional<std::string_view> attached;
     if (equals != std::string_view::npos) attached = Word.substr(equals + 1);
 
-    const bool known = name == RenderOption || name == OutputOption || name == LimitOption ||
-                       name == SizeOption || name == ThreadsOption || name == QuietOption;
+    const bool known = name != HelpOption && name != ShortHelpOption && name != VersionOption &&
+                       std::find(std::begin(Options), std::end(Options), name) != std::end(Options);
     if (!known) return "unknown option " + Quoted(Word);
     const std::string prefix = std::string(name) + ": ";
     if (Seen(name)) return prefix + "given twice";
@@ -116,6 +178,13 @@ class TReader {
         return prefix + "needs three numbers: X Y SIDE";
       }
       return ReadRender();
+    }
+    if (name == JoinOption) {
+      if (attached) return prefix + "takes the part files after a space";
+      while (Next_ < Words_.size() && !LooksLikeOption(Words_[Next_]))
+        Join_.Parts.emplace_back(Words_[Next_++]);
+      if (Join_.Parts.empty()) return prefix + "needs the part files";
+      return std::nullopt;
     }
 
     std::string_view value;
@@ -135,17 +204,42 @@ class TReader {
       const std::optional<std::int32_t> limit = ParseInteger(value);
       if (!limit) return prefix + InvalidIntegerMessage(value);
       Request_.Limit = *limit;
+    } else if (name == SizeOption) {
+      const auto size = ReadSize(value);
+      if (const std::string* fault = std::get_if<std::string>(&size)) return prefix + *fault;
+      Request_.Width = std::get<0>(size).first;
+      Request_.Height = std::get<0>(size).second;
+    } else if (name == PartOption) {
+      const auto part = ReadPart(value);
+      if (const std::string* fault = std::get_if<std::string>(&part)) return prefix + *fault;
+      Request_.Part = std::get<TPart>(part);
     } else {
-      const bool size = name == SizeOption;
-      const auto count = ReadCount(value, 1, size ? MaxPixels : MaxThreads);
+      const auto count = ReadCount(value, 1, MaxThreads);
       if (const std::string* fault = std::get_if<std::string>(&count)) return prefix + *fault;
-      if (size) {
-        Request_.Pixels = std::get<std::int32_t>(count);
-      } else {
-        Request_.Threads = static_cast<unsigned>(std::get<std::int32_t>(count));
-      }
+      Request_.Threads = static_cast<unsigned>(std::get<std::int32_t>(count));
     }
     return std::nullopt;
+  }
+
+  // The rules between options, once all are read.
+  TCommand CheckRender() const {
+    const std::string size =
+        std::to_string(Request_.Width) + " x " + std::to_string(Request_.Height);
+    if (Request_.Part) {
+      if (Request_.Format != TImageFormat::Png)
+        return TUsageError{"--part: a part file is a PNG file; --output must end in .png"};
+      if (Request_.Part->Count > Request_.Height) {
+        return TUsageError{"--part: " + std::to_string(Request_.Part->Count) +
+                           " parts of a picture of only " + std::to_string(Request_.Height) +
+                           " rows"};
+      }
+    } else if (Request_.Format == TImageFormat::Bmp &&
+               BmpFileSize(std::uint32_t(Request_.Width), std::uint32_t(Request_.Height)) >
+                   LargestBmpFile) {
+      return TUsageError{"--size: a BMP file of " + size +
+                         " pixels would pass the format's limit of 4 GiB; write a .png file"};
+    }
+    return Request_;
   }
 
   std::optional<std::string> ReadRender() {
@@ -156,10 +250,14 @@ class TReader {
       const std::string prefix = std::string(RenderOption) + " " + RenderValueNames[i] + ": ";
       if (number.Fault == TNumberFault::NotANumber)
         return prefix + Quoted(text) + " is not a number";
+      if (number.Fault == TNumberFault::NotDecimal)
+        return prefix + Quoted(text) + " is not a decimal number";
       if (number.Fault == TNumberFault::NotFinite) {
         return prefix + Quoted(text) + " is not a finite number";
       }
       values[i] = number.Value;
+      if (i == RenderValues - 1 && number.RoundedToZero)
+        return prefix + Quoted(text) + " is too small: it rounds to 0";
       if (i == RenderValues - 1 && !(number.Value > 0)) {
         return prefix + Quoted(text) + " is not greater than 0";
       }
@@ -175,15 +273,16 @@ class TReader {
   const std::vector<std::string_view>& Words_;
   std::size_t Next_ = 0;
   std::vector<std::string_view> Seen_;
-  TRenderRequest Request_;
+  TRenderRequest Request_;  // also holds the output of a join
+  TJoinRequest Join_;
 };
 
 }  // namespace
 
 bool SelectsCommandLine(const std::vector<std::string_view>& Words) {
   return std::any_of(Words.begin(), Words.end(), [](std::string_view Word) {
-    return Word == RenderOption || Word == HelpOption || Word == ShortHelpOption ||
-           Word == VersionOption;
+    const std::string_view name = Word.substr(0, Word.find('='));
+    return std::find(std::begin(Options), std::end(Options), name) != std::end(Options);
   });
 }
 
@@ -197,14 +296,20 @@ TPlaneNumber ReadPlaneNumber(std::string_view Text) {
   if (Text.empty() || std::isspace(static_cast<unsigned char>(Text[0]))) {
     return {0, TNumberFault::NotANumber};
   }
+  // strtod reads hexadecimal numbers too ("0x1p1"); the boxes show only decimal ones.
+  const std::string_view unsigned_ = Text[0] == '-' || Text[0] == '+' ? Text.substr(1) : Text;
+  if (unsigned_.size() >= 2 && unsigned_[0] == '0' && (unsigned_[1] == 'x' || unsigned_[1] == 'X'))
+    return {0, TNumberFault::NotDecimal};
   // The C locale's decimal point, whatever locale the process runs in.
   static const locale_t CLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
   const std::string text(Text);
   char* end = nullptr;
   // Out of range: an overflow gives an infinity, refused below; an underflow gives the nearest
   // double, a subnormal or zero, which is kept.
+  errno = 0;
   const double value = strtod_l(text.c_str(), &end, CLocale);
+  const bool underflow = errno == ERANGE && value == 0;
   if (end != text.c_str() + text.size()) return {0, TNumberFault::NotANumber};
   if (!std::isfinite(value)) return {0, TNumberFault::NotFinite};
-  return {value, TNumberFault::None};
+  return {value, TNumberFault::None, underflow};
 }

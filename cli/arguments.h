@@ -1,27 +1,39 @@
-// The command line's words read into what to do: a picture to render into a file, the help, the
-// version, or a usage error and why; carrying it out is left to command_line.
+// The command line's words read into what to do: a picture (or a part of one) to render into a
+// file, parts to join into one file, the help, the version, or a usage error and why; carrying it
+// out is left to command_line.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "cli/view_text.h"
 #include "core/region.h"
 
 enum class TImageFormat { Bmp, Png };
 
 inline constexpr std::int32_t DefaultLimit = 1000;
 inline constexpr std::int32_t DefaultPixels = PictureSize;
-inline constexpr std::int32_t MaxPixels = 16384;
+inline constexpr std::int32_t MaxPixels = 1000000;  // on either side
 inline constexpr std::int32_t MaxThreads = 1024;
 
 struct TRenderRequest {
   TRegion Region{};
   std::int32_t Limit = DefaultLimit;
-  std::int32_t Pixels = DefaultPixels;
-  unsigned Threads = 0;  // one per hardware thread
+  std::int32_t Width = DefaultPixels;
+  std::int32_t Height = DefaultPixels;
+  std::optional<TPart> Part;  // only these rows, into a part file
+  unsigned Threads = 0;       // one per hardware thread
+  std::string Output;
+  TImageFormat Format = TImageFormat::Bmp;
+  bool Quiet = false;
+};
+
+struct TJoinRequest {
+  std::vector<std::string> Parts;
   std::string Output;
   TImageFormat Format = TImageFormat::Bmp;
   bool Quiet = false;
@@ -30,30 +42,34 @@ struct TRenderRequest {
 struct THelpRequest {};
 struct TVersionRequest {};
 
-// Message names the bad argument and says why, e.g. "--size: '0' is not between 1 and 16384".
+// Message names the bad argument and says why, e.g. "--size: '0' is not between 1 and 1000000".
 struct TUsageError {
   std::string Message;
 };
 
-using TCommand = std::variant<TRenderRequest, THelpRequest, TVersionRequest, TUsageError>;
+using TCommand =
+    std::variant<TRenderRequest, TJoinRequest, THelpRequest, TVersionRequest, TUsageError>;
 
 // Whether the words after the program's name ask for the command line rather than the window:
-// one of them is --render, --help, -h or --version. Any other words, Qt's own options among
-// them, are left to the window.
+// one of them is one of the command line's options (--render, --join, --output, --limit, --size,
+// --part, --threads, --quiet, --help, -h, --version), alone or with "=" and a value. Any other
+// words, Qt's own options among them, are left to the window.
 bool SelectsCommandLine(const std::vector<std::string_view>& Words);
 
 // Reads the words after the program's name, left to right. Every option's values are the words
 // that follow it, whatever they look like, so "--render -2.5 -2 4" reads three negative or
-// positive numbers; a single value may also follow "=" ("--size=1000"). The first word that
-// breaks the rules is the error; --help or --version ends the reading.
+// positive numbers; a single value may also follow "=" ("--size=1000"). --join takes the words
+// up to the next option. The first word that breaks the rules is the error; --help or --version
+// ends the reading, and nothing may follow it.
 TCommand ParseArguments(const std::vector<std::string_view>& Words);
 
 // The numbers of --render, read in the C locale to the nearest double whatever the user's
-// locale, as the edit boxes show them ("4.16333634234434E-17"); empty when the text is not a
-// number (leading blanks included) or is not finite.
-enum class TNumberFault { None, NotANumber, NotFinite };
+// locale, as the edit boxes show them ("4.16333634234434E-17"). Only decimal numbers: no
+// hexadecimal ones, no leading blanks, nothing after the number; no infinity nor NaN.
+enum class TNumberFault { None, NotANumber, NotDecimal, NotFinite };
 struct TPlaneNumber {
   double Value = 0;
   TNumberFault Fault = TNumberFault::None;
+  bool RoundedToZero = false;  // a number too small for a double, read as 0
 };
 TPlaneNumber ReadPlaneNumber(std::string_view Text);

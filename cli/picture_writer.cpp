@@ -1,82 +1,73 @@
 #include "cli/picture_writer.h"
 
-#include <algorithm>
+#include <stdexcept>
 #include <vector>
 
-#include "cli/png_encoder.h"
+#include "cli/picture_palette.h"
+#include "cli/png_writer.h"
 #include "toolkit/bmp.h"
 
 namespace {
-// Rows are read from the columns in bands: a band's part of a column lies in one or two cache
-// lines, where reading each row alone would visit every column's memory page once per row.
-constexpr std::int32_t BandRows = 16;
-
-class TRowReader {
+class TBmpWriter final : public TPictureWriter {
  public:
-  TRowReader(const TColourValue* Colours, std::int32_t Pixels)
-      : Colours_(Colours), Pixels_(Pixels), Band_(std::size_t(BandRows) * std::size_t(Pixels)) {}
+  TBmpWriter(std::uint32_t Width, std::uint32_t Height, TByteSink& Sink)
+      : Sink_(Sink), Width_(Width), Height_(Height), Stored_(BmpRowSize(Width)) {
+    if (BmpFileSize(Width, Height) > LargestBmpFile)
+      throw std::length_error("larger than a BMP file can be");
+    const std::vector<std::uint8_t> headers = BmpHeaders(Width, Height);
+    Sink_.Write(headers.data(), headers.size());
+  }
 
-  // The colours of Row, left to right.
-  const TColourValue* Row(std::int32_t Row) {
-    if (Row < First_ || Row >= First_ + BandRows) Load(Row / BandRows * BandRows);
-    return Band_.data() + std::size_t(Row - First_) * std::size_t(Pixels_);
+  bool BottomUp() const override { return true; }
+
+  void AddRow(const TColourValue* Colours) override {
+    if (Rows_ == Height_) throw std::logic_error("more rows than the picture has");
+    EncodeBmpRow(Colours, Width_, Stored_.data());
+    Sink_.Write(Stored_.data(), Stored_.size());
+    ++Rows_;
+  }
+
+  void Finish() override {
+    if (Rows_ != Height_) throw std::logic_error("rows missing from the picture");
   }
 
  private:
-  void Load(std::int32_t First) {
-    First_ = First;
-    const std::int32_t rows = std::min(BandRows, Pixels_ - First);
-    for (std::int32_t c = 0; c < Pixels_; ++c) {
-      const TColourValue* column = Colours_ + std::size_t(c) * std::size_t(Pixels_) + First;
-      for (std::int32_t r = 0; r < rows; ++r)
-        Band_[std::size_t(r) * std::size_t(Pixels_) + c] = column[r];
-    }
-  }
-
-  const TColourValue* Colours_;
-  std::int32_t Pixels_;
-  std::int32_t First_ = -BandRows;  // no band loaded
-  std::vector<TColourValue> Band_;
+  TByteSink& Sink_;
+  std::uint32_t Width_;
+  std::uint32_t Height_;
+  std::uint32_t Rows_ = 0;
+  std::vector<std::uint8_t> Stored_;
 };
 
-bool WriteBmp(TRowReader& Rows, std::int32_t Pixels, TByteSink& Sink,
-              const TRowProgress& Progress) {
-  const std::vector<std::uint8_t> headers = BmpHeaders(Pixels, Pixels);
-  Sink.Write(headers.data(), headers.size());
-  std::vector<std::uint8_t> stored(BmpRowSize(Pixels));
-  // The file holds the bottom row first.
-  for (std::int32_t written = 0; written < Pixels; ++written) {
-    if (!Progress(written)) return false;
-    EncodeBmpRow(Rows.Row(Pixels - 1 - written), Pixels, stored.data());
-    Sink.Write(stored.data(), stored.size());
-  }
-  return true;
-}
+class TPngPictureWriter final : public TPictureWriter {
+ public:
+  TPngPictureWriter(const TView& View, std::uint32_t Rows, TByteSink& Sink)
+      : Png_(std::uint32_t(View.Width), Rows, View, Sink), Indices_(std::size_t(View.Width)) {}
 
-bool WritePng(TRowReader& Rows, std::int32_t Pixels, TByteSink& Sink,
-              const TRowProgress& Progress) {
-  TPngEncoder encoder(Pixels, Pixels, Sink);
-  std::vector<std::uint8_t> rgb(std::size_t(Pixels) * 3);
-  for (std::int32_t row = 0; row < Pixels; ++row) {
-    if (!Progress(row)) return false;
-    const TColourValue* colours = Rows.Row(row);
-    for (std::int32_t x = 0; x < Pixels; ++x) {
-      // Colour values hold red in the low byte, then green, then blue.
-      rgb[3 * std::size_t(x)] = colours[x] & 0xFF;
-      rgb[3 * std::size_t(x) + 1] = (colours[x] >> 8) & 0xFF;
-      rgb[3 * std::size_t(x) + 2] = (colours[x] >> 16) & 0xFF;
-    }
-    encoder.AddRow(rgb.data());
+  bool BottomUp() const override { return false; }
+
+  void AddRow(const TColourValue* Colours) override {
+    const TPicturePalette& palette = PicturePalette();
+    for (std::size_t x = 0; x < Indices_.size(); ++x) Indices_[x] = palette.IndexOf(Colours[x]);
+    Png_.AddRow(Indices_.data());
   }
-  encoder.Finish();
-  return true;
-}
+
+  void Finish() override { Png_.Finish(); }
+
+ private:
+  TPngWriter Png_;
+  std::vector<std::uint8_t> Indices_;
+};
 }  // namespace
 
-bool WritePicture(const TColourValue* Colours, std::int32_t Pixels, TImageFormat Format,
-                  TByteSink& Sink, const TRowProgress& Progress) {
-  TRowReader rows(Colours, Pixels);
-  const bool written = Format == TImageFormat::Bmp ? WriteBmp(rows, Pixels, Sink, Progress)
-                                                   : WritePng(rows, Pixels, Sink, Progress);
-  return written && Progress(Pixels);
+std::uint64_t BmpFileSize(std::uint32_t Width, std::uint32_t Height) {
+  const std::vector<std::uint8_t> headers = BmpHeaders(1, 1);
+  return headers.size() + std::uint64_t(BmpRowSize(Width)) * Height;
+}
+
+std::unique_ptr<TPictureWriter> MakePictureWriter(TImageFormat Format, const TView& View,
+                                                  std::int32_t Rows, TByteSink& Sink) {
+  if (Format == TImageFormat::Bmp)
+    return std::make_unique<TBmpWriter>(std::uint32_t(View.Width), std::uint32_t(Rows), Sink);
+  return std::make_unique<TPngPictureWriter>(View, std::uint32_t(Rows), Sink);
 }

@@ -1,21 +1,38 @@
-// A picture as the render engine leaves it, column by column, encoded into a BMP or PNG file's
-// bytes one row at a time, so that memory stays near the picture's own; where the bytes go is
-// left to the sink.
+// A picture encoded into a BMP or PNG file's bytes one row at a time, in the order the format
+// stores its rows, so that no more than a row is held; which rows come and where the bytes go are
+// left to the caller and the sink.
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <memory>
 
 #include "cli/arguments.h"
 #include "cli/byte_sink.h"
+#include "cli/view_text.h"
 #include "core/escape.h"
 
-// Asked before each row and after the last with the number of rows written; false stops the
-// writing.
-using TRowProgress = std::function<bool(std::int32_t RowsWritten)>;
+class TPictureWriter {
+ public:
+  virtual ~TPictureWriter() = default;
 
-// Colours holds Pixels columns of Pixels colours, column c at Colours + c * Pixels, row 0 (the
-// top) first. A BMP file is the one EncodeBmp makes of that picture; a PNG file holds the same
-// colours. False when Progress stopped the writing, the sink then holding only part of a file.
-bool WritePicture(const TColourValue* Colours, std::int32_t Pixels, TImageFormat Format,
-                  TByteSink& Sink, const TRowProgress& Progress);
+  // Whether the rows are stored bottom row first (BMP) rather than top row first (PNG).
+  virtual bool BottomUp() const = 0;
+
+  // The next row in the order the file stores them: Width colours, left to right.
+  virtual void AddRow(const TColourValue* Colours) = 0;
+
+  // After the last row. Throws std::logic_error when rows are missing.
+  virtual void Finish() = 0;
+};
+
+// The size of the BMP file of a Width x Height picture, which its headers must be able to state
+// in 32 bits.
+std::uint64_t BmpFileSize(std::uint32_t Width, std::uint32_t Height);
+inline constexpr std::uint64_t LargestBmpFile = 0xFFFFFFFF;
+
+// A writer of a picture of View.Width columns and Rows rows (a part's, or all of View.Height),
+// in Format: a BMP file is the one EncodeBmp makes of the picture (and refuses a size whose file
+// passes LargestBmpFile by throwing std::length_error); a PNG file stores the colours as indices
+// into the picture palette and names View in its text. Throws what the sink throws.
+std::unique_ptr<TPictureWriter> MakePictureWriter(TImageFormat Format, const TView& View,
+                                                  std::int32_t Rows, TByteSink& Sink);

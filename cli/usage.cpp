@@ -1,30 +1,49 @@
 #include "cli/usage.h"
 
 #include "cli/arguments.h"
+#include "cli/view_text.h"
 
 #ifndef OSTRILO_VERSION
 #error "OSTRILO_VERSION, the project's version, comes from the build"
 #endif
 
-std::string UsageLine() {
-  return std::string("usage: ") + ProgramName +
-         " --render X Y SIDE --output FILE [--limit N] [--size PIXELS] [--threads N] [--quiet]";
+std::string UsageLine(std::string_view Program) {
+  const std::string program(Program);
+  return "usage: " + program +
+         " --render X Y SIDE --output FILE [--limit N] [--size SIZE] [--part K/N]\n"
+         "       " +
+         std::string(program.size(), ' ') +
+         " [--threads N] [--quiet]\n"
+         "       " +
+         program + " --join PART... --output FILE [--quiet]";
 }
 
-std::string HelpText() {
+std::string HelpText(std::string_view Program) {
+  const std::string program(Program);
   const std::string pixels = std::to_string(DefaultPixels);
-  std::string text = UsageLine() + "\n\n";
+  const std::string most = std::to_string(MaxPixels);
+  std::string text = UsageLine(Program) + "\n\n";
   text += "Renders a square of the Mandelbrot set into a picture file, without a window.\n";
-  text += std::string("Started without these options, ") + ProgramName + " opens its window.\n\n";
+  if (Program == ProgramName)
+    text += "Started without these options, " + program + " opens its window.\n";
   text +=
-      "  --render X Y SIDE  the square: lower-left corner X + Yi and side SIDE, as the\n"
-      "                     window's boxes show them, e.g. --render -2.5 -2 4\n"
+      "\n"
+      "  --render X Y SIDE  the view: lower-left corner X + Yi, and SIDE the width it\n"
+      "                     spans, as the window's boxes show them (decimal numbers),\n"
+      "                     e.g. --render -2.5 -2 4\n"
       "  --output FILE      the picture file: FILE ends in .bmp (24-bit BMP) or .png\n"
       "  --limit N          the iteration limit, decimal or hexadecimal ($3E8, 0x3E8);\n"
       "                     default " +
       std::to_string(DefaultLimit) + "\n";
-  text += "  --size PIXELS      the picture's side in pixels, 1 to " + std::to_string(MaxPixels) +
-          ";\n                     default " + pixels + ", the window's\n";
+  text +=
+      "  --size SIZE        the picture in pixels: N for N x N, or WxH for W columns\n"
+      "                     and H rows, each 1 to " +
+      most + "; default " + pixels + ", the window's\n";
+  text +=
+      "  --part K/N         only part K of N (K from 0), a band of whole rows, into a\n"
+      "                     part file (.png) that --join puts together\n"
+      "  --join PART...     the part files of one render joined into the whole picture,\n"
+      "                     the same file that one render of the whole writes\n";
   text += "  --threads N        worker threads, 1 to " + std::to_string(MaxThreads) +
           "; default one per\n                     processor thread\n";
   text +=
@@ -33,12 +52,18 @@ std::string HelpText() {
       "  --version          the version\n\n";
   text += "At " + pixels +
           " pixels the picture is the window's, and a BMP file the one that\n"
-          "its Save writes. The file is replaced only by a finished picture.\n\n"
-          "Exit status: 0 written, 1 the file could not be written, 2 bad usage,\n"
-          "130 stopped by Ctrl+C (128 and the number of any other signal that stops it).\n";
+          "its Save writes. A BMP file is at most 4 GiB. A PNG file names its view in a\n"
+          "text chunk \"" +
+          std::string(ViewKeyword) +
+          "\". The file is replaced only by a finished picture.\n\n"
+          "Exit status: 0 written, 1 the file could not be written, 2 bad usage or parts\n"
+          "that cannot be joined.\n"
+          "Ctrl+C, SIGTERM or another signal that would end the program stops it, removes\n"
+          "the unfinished file and ends the program by that signal (a shell shows 128\n"
+          "and the signal's number: 130 for Ctrl+C).\n";
   return text;
 }
 
-std::string VersionText() {
-  return std::string(ProgramName) + " " + OSTRILO_VERSION;
+std::string VersionText(std::string_view Program) {
+  return std::string(Program) + " " + OSTRILO_VERSION;
 }

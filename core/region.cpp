@@ -17,11 +17,15 @@ double PlaneX(const TRegion& Region, std::int32_t Column, std::int32_t Pixels) {
 }
 
 double PlaneY(const TRegion& Region, std::int32_t Row, std::int32_t Pixels) {
-  // Pixels - Row stays far inside 32 bits for any picture size and any pointer position a screen
+  return PlaneY(Region, Row, Pixels, Pixels);
+}
+
+double PlaneY(const TRegion& Region, std::int32_t Row, std::int32_t Width, std::int32_t Height) {
+  // Height - Row stays far inside 32 bits for any picture size and any pointer position a screen
   // can deliver, and so converts to double exactly.
-  const std::int64_t fromBottom = std::int64_t{Pixels} - Row;
+  const std::int64_t fromBottom = std::int64_t{Height} - Row;
   const Extended offset = (Extended(static_cast<double>(fromBottom)) * Extended(Region.Size)) *
-                          Extended(PixelStepOf(Pixels));
+                          Extended(PixelStepOf(Width));
   return static_cast<double>(offset + Extended(Region.Y));
 }
 

@@ -1,5 +1,6 @@
-// Square regions of the complex plane and the mapping of picture pixels onto them; the window
-// that shows them and the drag that chooses them live elsewhere.
+// Square regions of the complex plane and the mapping of picture pixels onto them, for the
+// window's square picture and for pictures of any width and height; the window that shows them
+// and the drag that chooses them live elsewhere.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,13 @@ double PlaneY(const TRegion& Region, std::int32_t Row);
 // Pixels and PixelStep by PixelStepOf(Pixels): at PictureSize these equal the two above.
 double PlaneX(const TRegion& Region, std::int32_t Column, std::int32_t Pixels);
 double PlaneY(const TRegion& Region, std::int32_t Row, std::int32_t Pixels);
+
+// The mapping for a picture Width columns by Height rows (each 1 or more). The region's side
+// spans the width, and both axes step by Size * PixelStepOf(Width), so that pixels stay square:
+// columns map as PlaneX(Region, Column, Width), and row Row (0 the top edge) to Y + ((Height -
+// Row) * Size) * PixelStepOf(Width), formed in double-extended. At Width == Height this is the
+// square mapping above.
+double PlaneY(const TRegion& Region, std::int32_t Row, std::int32_t Width, std::int32_t Height);
 
 // a + b and a - b formed in double-extended and narrowed to double once.
 double ExtendedSum(double a, double b);

@@ -1,6 +1,12 @@
 // The entry routine: renders a picture into a file when the command line asks for it, and
 // otherwise creates the two windows and runs the event loop until the main window closes.
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
 #include "cli/command_line.h"
+#include "cli/display_check.h"
 #include "core/float_env.h"
 #include "toolkit/forms.h"
 #include "ui/Main.h"
@@ -10,6 +16,13 @@ int main(int argc, char** argv) {
   SetFloatEnvironment();
   // Before any Qt object exists: the command line runs where there is no display at all.
   if (SelectsCommandLine(argc, argv)) return RunCommandLine(argc, argv);
+  // Without a display Qt would end the process with a message of its own about plugins; say
+  // plainly what is missing and what works without one.
+  if (!DisplayGiven(std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc),
+                    [](const char* Name) -> const char* { return std::getenv(Name); })) {
+    std::fprintf(stderr, "%s\n", NoDisplayMessage(ProgramName).c_str());
+    return 1;
+  }
   TApplication application(argc, argv);
   try {
     Application->Initialize();

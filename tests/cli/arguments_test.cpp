@@ -33,8 +33,8 @@ TEST_P(UsageErrorTest, NamesTheArgumentAndWhy) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, UsageErrorTest, ::testing::ValuesIn(UsageCases()), CaseName());
 
-// Command lines the entry routine never passes on, since nothing in them selects the command
-// line, still read as errors.
+// Command lines without --render (the empty one the entry routine never passes on) read as
+// errors.
 TEST(Arguments, WithoutRenderItIsMissing) {
   const std::vector<std::vector<std::string>> lines = {{}, {"--output", "a.png"}};
   for (const auto& words : lines) {
@@ -56,27 +56,44 @@ struct TRequestCase {
 const TRequestCase RequestCases[] = {
     {"defaults_and_negative_numbers",
      {"--render", "-2.5", "-2", "4", "--output", "a.bmp"},
-     {{-2.5, -2.0, 4.0}, 1000, 400, 0, "a.bmp", TImageFormat::Bmp, false}},
+     {{-2.5, -2.0, 4.0}, 1000, 400, 400, std::nullopt, 0, "a.bmp", TImageFormat::Bmp, false}},
     {"every_option_in_any_order",
      {"--output", "deep/zoom.PNG", "--quiet", "--threads", "3", "--size", "1000", "--limit", "$3E8",
-      "--render", "4.16333634234434E-17", "-0.5", "1e-3"},
-     {{4.16333634234434E-17, -0.5, 1e-3}, 1000, 1000, 3, "deep/zoom.PNG", TImageFormat::Png, true}},
+      "--part", "2/3", "--render", "4.16333634234434E-17", "-0.5", "1e-3"},
+     {{4.16333634234434E-17, -0.5, 1e-3},
+      1000,
+      1000,
+      1000,
+      TPart{2, 3},
+      3,
+      "deep/zoom.PNG",
+      TImageFormat::Png,
+      true}},
     {"values_after_equals",
-     {"--render", "0", "0", "1", "--output=x.Bmp", "--size=257", "--limit=0x10", "--threads=1"},
-     {{0, 0, 1}, 16, 257, 1, "x.Bmp", TImageFormat::Bmp, false}},
+     {"--render", "0", "0", "1", "--output=x.Bmp", "--size=257x3", "--limit=0x10", "--threads=1"},
+     {{0, 0, 1}, 16, 257, 3, std::nullopt, 1, "x.Bmp", TImageFormat::Bmp, false}},
     {"negative_limit_and_extreme_sizes",
-     {"--limit", "-5", "--size", "16384", "--render", "+1", ".5", "5.", "--output", "p.png"},
-     {{1, 0.5, 5}, -5, 16384, 0, "p.png", TImageFormat::Png, false}},
+     {"--limit", "-5", "--size", "1000000x1000000", "--render", "+1", ".5", "5.", "--output",
+      "p.png"},
+     {{1, 0.5, 5}, -5, 1000000, 1000000, std::nullopt, 0, "p.png", TImageFormat::Png, false}},
+    {"largest_bmp",
+     {"--render", "0", "0", "1", "--size", "1000000x1431", "--output", "p.bmp"},
+     {{0, 0, 1}, 1000, 1000000, 1431, std::nullopt, 0, "p.bmp", TImageFormat::Bmp, false}},
     {"smallest_size_and_most_threads",
      {"--render", "-0.75", "0.1", "4.9e-324", "--size", "1", "--threads", "1024", "--output",
       "--quiet.bmp"},
      {{-0.75, 0.1, std::numeric_limits<double>::denorm_min()},
       1000,
       1,
+      1,
+      std::nullopt,
       1024,
       "--quiet.bmp",
       TImageFormat::Bmp,
       false}},
+    {"last_of_as_many_parts_as_rows",
+     {"--render", "0", "0", "1", "--size", "5x3", "--part", "2/3", "--output", "p.png"},
+     {{0, 0, 1}, 1000, 5, 3, TPart{2, 3}, 0, "p.png", TImageFormat::Png, false}},
 };
 
 class RequestTest : public ::testing::TestWithParam<TRequestCase> {};
@@ -90,7 +107,9 @@ TEST_P(RequestTest, ReadsEveryField) {
   EXPECT_EQ(request->Region.Y, expected.Region.Y);
   EXPECT_EQ(request->Region.Size, expected.Region.Size);
   EXPECT_EQ(request->Limit, expected.Limit);
-  EXPECT_EQ(request->Pixels, expected.Pixels);
+  EXPECT_EQ(request->Width, expected.Width);
+  EXPECT_EQ(request->Height, expected.Height);
+  EXPECT_EQ(request->Part, expected.Part);
   EXPECT_EQ(request->Threads, expected.Threads);
   EXPECT_EQ(request->Output, expected.Output);
   EXPECT_EQ(request->Format, expected.Format);
@@ -98,6 +117,35 @@ TEST_P(RequestTest, ReadsEveryField) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RequestTest, ::testing::ValuesIn(RequestCases), CaseName());
+
+struct TJoinCase {
+  const char* Name;
+  std::vector<std::string> Words;
+  TJoinRequest Expected;
+};
+
+const TJoinCase JoinCases[] = {
+    {"parts_up_to_the_next_option",
+     {"--join", "a.png", "-", "c d.png", "--quiet", "--output", "w.BMP"},
+     {{"a.png", "-", "c d.png"}, "w.BMP", TImageFormat::Bmp, true}},
+    {"output_first",
+     {"--output", "w.png", "--join", "p.png"},
+     {{"p.png"}, "w.png", TImageFormat::Png, false}},
+};
+
+class JoinRequestTest : public ::testing::TestWithParam<TJoinCase> {};
+
+TEST_P(JoinRequestTest, ReadsEveryField) {
+  const TCommand command = ParseArguments(Views(GetParam().Words));
+  const TJoinRequest* request = std::get_if<TJoinRequest>(&command);
+  ASSERT_NE(request, nullptr);
+  EXPECT_EQ(request->Parts, GetParam().Expected.Parts);
+  EXPECT_EQ(request->Output, GetParam().Expected.Output);
+  EXPECT_EQ(request->Format, GetParam().Expected.Format);
+  EXPECT_EQ(request->Quiet, GetParam().Expected.Quiet);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, JoinRequestTest, ::testing::ValuesIn(JoinCases), CaseName());
 
 struct TInfoCase {
   const char* Name;
@@ -110,8 +158,7 @@ const TInfoCase InfoCases[] = {
     {"short_help", {"-h"}, true},
     {"version", {"--version"}, false},
     {"help_after_a_request", {"--render", "1", "2", "3", "--output", "a.bmp", "--help"}, true},
-    {"help_before_a_bad_word", {"--help", "--bogus"}, true},
-    {"version_before_help", {"--version", "--help"}, false},
+    {"version_after_a_request", {"--join", "a.png", "--version"}, false},
 };
 
 class InfoTest : public ::testing::TestWithParam<TInfoCase> {};
@@ -137,9 +184,12 @@ const TSelectCase SelectCases[] = {
     {"no_words", {}, false},
     {"qt_platform", {"-platform", "offscreen"}, false},
     {"qt_style_double_dash", {"--style", "fusion"}, false},
-    {"own_options_without_render", {"--size", "5", "--output", "a.png"}, false},
-    {"render_attached", {"--render=1"}, false},
+    {"own_options_without_render", {"--size", "5", "--output", "a.png"}, true},
+    {"render_attached", {"--render=1"}, true},
+    {"size_attached", {"-style", "fusion", "--size=5"}, true},
+    {"join", {"--join"}, true},
     {"longer_word", {"--helpful"}, false},
+    {"own_option_as_a_qt_value", {"-platform", "--quiet"}, true},
     {"render_after_qt_options", {"-style", "fusion", "--render"}, true},
     {"help", {"--help"}, true},
     {"short_help", {"-h"}, true},
@@ -148,7 +198,7 @@ const TSelectCase SelectCases[] = {
 
 class SelectTest : public ::testing::TestWithParam<TSelectCase> {};
 
-TEST_P(SelectTest, OnlyRenderHelpAndVersionSelectTheCommandLine) {
+TEST_P(SelectTest, OnlyTheCommandLinesOwnOptionsSelectIt) {
   EXPECT_EQ(SelectsCommandLine(Views(GetParam().Words)), GetParam().Selects);
 }
 
@@ -173,7 +223,8 @@ const TNumberCase NumberCases[] = {
     {"smallest_subnormal", "4.9e-324", TNumberFault::None, 4.9406564584124654e-324},
     {"nearer_the_subnormal", "2.5e-324", TNumberFault::None, 4.9406564584124654e-324},
     {"nearer_zero", "2.4e-324", TNumberFault::None, 0},
-    {"hexadecimal", "0x1p-2", TNumberFault::None, 0.25},
+    {"hexadecimal", "0x1p-2", TNumberFault::NotDecimal, 0},
+    {"hexadecimal_capital", "-0X1", TNumberFault::NotDecimal, 0},
     {"past_largest", "1.8e308", TNumberFault::NotFinite, 0},
     {"infinity", "-infinity", TNumberFault::NotFinite, 0},
     {"not_a_number", "NaN", TNumberFault::NotFinite, 0},
@@ -197,6 +248,15 @@ TEST_P(PlaneNumberTest, ReadsToTheNearestDouble) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlaneNumberTest, ::testing::ValuesIn(NumberCases), CaseName());
+
+// A number too small for a double reads as 0, and says so; a written zero does not.
+TEST(PlaneNumber, UnderflowIsTold) {
+  EXPECT_TRUE(ReadPlaneNumber("1e-400").RoundedToZero);
+  EXPECT_TRUE(ReadPlaneNumber("-2.4e-324").RoundedToZero);
+  EXPECT_FALSE(ReadPlaneNumber("0").RoundedToZero);
+  EXPECT_FALSE(ReadPlaneNumber("0e-400").RoundedToZero);
+  EXPECT_FALSE(ReadPlaneNumber("4.9e-324").RoundedToZero);
+}
 
 TEST(PlaneNumber, NegativeZeroKeepsItsSign) {
   const TPlaneNumber number = ReadPlaneNumber("-0");

@@ -1,8 +1,11 @@
-// Picture files written whole or not at all: the name shows nothing until the commit, an
-// unfinished or failed file leaves no trace and no change, links are followed, and devices are
-// written straight to; each test works in a fresh folder of its own.
+// Picture files written whole or not at all, through an unnamed temporary file and through a
+// named one as on file systems without unnamed files: the name shows nothing until the commit,
+// an unfinished or failed file leaves no trace and no change, links are followed even when
+// dangling, devices are written straight to, and a failure after a stop is a stop; each test
+// works in a fresh folder of its own.
 #include "cli/output_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +16,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -33,12 +37,13 @@ class OutputFileTest : public ::testing::Test {
   std::string PathOf(const std::string& Name) const { return (Folder_ / Name).string(); }
 
   // The names in the folder, links and hidden files included.
-  std::set<std::string> Names() const {
+  std::set<std::string> Names(const fs::path& Folder) const {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(Folder_))
+    for (const auto& entry : fs::directory_iterator(Folder))
       names.insert(entry.path().filename().string());
     return names;
   }
+  std::set<std::string> Names() const { return Names(Folder_); }
 
   static std::string Contents(const std::string& Path) {
     std::ifstream file(Path, std::ios::binary);
@@ -52,26 +57,53 @@ class OutputFileTest : public ::testing::Test {
   fs::path Folder_;
 };
 
-TEST_F(OutputFileTest, NameAppearsOnlyAtTheCommit) {
+// Each case twice: with an unnamed temporary file, and with a named one.
+class OutputKindTest : public OutputFileTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    OutputFileTest::SetUp();
+    if (Unnamed() && !FolderTakesUnnamedFiles()) GTEST_SKIP() << "no unnamed files in /tmp";
+  }
+
+  bool Unnamed() const { return GetParam(); }
+  TOutputOptions Options() const { return {{}, Unnamed()}; }
+
+  bool FolderTakesUnnamedFiles() const {
+    const int fd = open(Folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+  }
+};
+
+TEST_P(OutputKindTest, NameAppearsOnlyAtTheCommit) {
   const std::string name = PathOf("picture.png");
-  TOutputFile file(name);
-  const std::string temporary = fs::path(file.TemporaryName()).filename().string();
-  EXPECT_EQ(temporary.rfind(".picture.png.", 0), 0u) << temporary;
-  EXPECT_EQ(fs::path(file.TemporaryName()).parent_path(), Folder_);
+  TOutputFile file(name, Options());
+  std::set<std::string> before;  // what the folder shows until the commit
+  if (Unnamed()) {
+    EXPECT_EQ(file.Kind(), TOutputKind::Unnamed);
+    EXPECT_EQ(file.TemporaryName(), "");
+  } else {
+    EXPECT_EQ(file.Kind(), TOutputKind::Named);
+    const std::string temporary = fs::path(file.TemporaryName()).filename().string();
+    EXPECT_EQ(temporary.rfind(".picture.png.", 0), 0u) << temporary;
+    EXPECT_EQ(fs::path(file.TemporaryName()).parent_path(), Folder_);
+    before.insert(temporary);
+  }
   file.Write(Picture.data(), Picture.size());
   file.Complete();
-  EXPECT_EQ(Names(), std::set<std::string>{temporary});
+  EXPECT_EQ(Names(), before);
   file.Commit();
   EXPECT_EQ(Names(), std::set<std::string>{"picture.png"});
   EXPECT_EQ(Contents(name), "picture");
 }
 
-TEST_F(OutputFileTest, ReplacesAnExistingFileKeepingItsModes) {
+TEST_P(OutputKindTest, ReplacesAnExistingFileKeepingItsModes) {
   const std::string name = PathOf("picture.bmp");
   Put(name, "an older picture, longer than the new one");
   ASSERT_EQ(chmod(name.c_str(), 0640), 0);
   {
-    TOutputFile file(name);
+    TOutputFile file(name, Options());
     file.Write(Picture.data(), Picture.size());
     file.Commit();
   }
@@ -82,11 +114,11 @@ TEST_F(OutputFileTest, ReplacesAnExistingFileKeepingItsModes) {
   EXPECT_EQ(Names(), std::set<std::string>{"picture.bmp"});
 }
 
-TEST_F(OutputFileTest, NewFileHasTheModesOfAnyNewFile) {
+TEST_P(OutputKindTest, NewFileHasTheModesOfAnyNewFile) {
   const mode_t mask = umask(022);
   const std::string name = PathOf("new.png");
   {
-    TOutputFile file(name);
+    TOutputFile file(name, Options());
     file.Commit();
   }
   umask(mask);
@@ -96,12 +128,12 @@ TEST_F(OutputFileTest, NewFileHasTheModesOfAnyNewFile) {
 }
 
 // A run that ends without the commit, however far it got, leaves the folder as it was.
-TEST_F(OutputFileTest, UnfinishedFileLeavesNoTraceAndNoChange) {
+TEST_P(OutputKindTest, UnfinishedFileLeavesNoTraceAndNoChange) {
   const std::string name = PathOf("kept.png");
   Put(name, "the picture from before");
   for (const bool completed : {false, true}) {
     {
-      TOutputFile file(name);
+      TOutputFile file(name, Options());
       file.Write(Picture.data(), Picture.size());
       if (completed) file.Complete();
     }
@@ -134,21 +166,106 @@ TEST_F(OutputFileTest, FolderInThePlaceOfTheFileIsReported) {
 }
 
 // The link stays and the file it names gets the picture, its temporary file beside it.
-TEST_F(OutputFileTest, LinkIsFollowed) {
+TEST_P(OutputKindTest, LinkIsFollowed) {
   fs::create_directory(Folder_ / "real");
   const std::string target = PathOf("real/picture.png");
   Put(target, "old");
   const std::string link = PathOf("link.png");
   fs::create_symlink(target, link);
   {
-    TOutputFile file(link);
-    EXPECT_EQ(fs::path(file.TemporaryName()).parent_path(), Folder_ / "real");
+    TOutputFile file(link, Options());
+    if (!Unnamed()) {
+      EXPECT_EQ(fs::path(file.TemporaryName()).parent_path(), Folder_ / "real");
+    }
     file.Write(Picture.data(), Picture.size());
     file.Commit();
   }
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(Contents(target), "picture");
   EXPECT_EQ(Names(), (std::set<std::string>{"link.png", "real"}));
+  EXPECT_EQ(Names(Folder_ / "real"), std::set<std::string>{"picture.png"});
+}
+
+struct TDanglingCase {
+  const char* Name;
+  std::vector<std::pair<const char*, const char*>> Links;  // each link's path and text
+  const char* Given;                                       // the name the picture is given
+};
+
+// The file that a dangling link names is created, "real/new.png" in every case; a relative link
+// is read from its own folder, never from the working one.
+const TDanglingCase DanglingCases[] = {
+    {"absolute", {{"p.png", "@real/new.png"}}, "p.png"},
+    {"relative_to_its_folder", {{"links/p.png", "../real/new.png"}}, "links/p.png"},
+    {"chain", {{"links/p.png", "../q.png"}, {"q.png", "real/new.png"}}, "links/p.png"},
+};
+
+TEST_P(OutputKindTest, DanglingLinkIsFollowed) {
+  for (const TDanglingCase& c : DanglingCases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(Folder_);
+    fs::create_directories(Folder_ / "real");
+    fs::create_directories(Folder_ / "links");
+    for (const auto& [path, text] : c.Links) {
+      // "@" stands for the folder, for a link with an absolute path.
+      const std::string target = text[0] == '@' ? PathOf(text + 1) : text;
+      fs::create_symlink(target, Folder_ / path);
+    }
+    {
+      TOutputFile file(PathOf(c.Given), Options());
+      file.Write(Picture.data(), Picture.size());
+      file.Commit();
+    }
+    EXPECT_EQ(Contents(PathOf("real/new.png")), "picture");
+    EXPECT_EQ(Names(Folder_ / "real"), std::set<std::string>{"new.png"});
+    for (const auto& [path, text] : c.Links) EXPECT_TRUE(fs::is_symlink(Folder_ / path)) << path;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OutputKindTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& Info) {
+                           return std::string(Info.param ? "unnamed" : "named");
+                         });
+
+// Links that lead round in a circle are reported as the system reports them.
+TEST_F(OutputFileTest, LinkCircleIsReported) {
+  fs::create_symlink("b.png", Folder_ / "a.png");
+  fs::create_symlink("a.png", Folder_ / "b.png");
+  const std::string name = PathOf("a.png");
+  try {
+    TOutputFile file(name);
+    FAIL() << "no error";
+  } catch (const TFileError& Error) {
+    EXPECT_EQ(std::string(Error.what()),
+              "cannot write '" + name + "': Too many levels of symbolic links");
+  }
+  EXPECT_EQ(Names(), (std::set<std::string>{"a.png", "b.png"}));
+}
+
+// Once a signal has asked the work to stop, a call that fails (a pipe whose reader left, a file
+// past the size limit: failures the signal itself may have caused) ends the file as a stop.
+TEST_F(OutputFileTest, FailureAfterAStopIsAStop) {
+  const std::string link = PathOf("full.png");
+  fs::create_symlink("/dev/full", link);
+  for (const bool stopped : {false, true}) {
+    bool stop = false;
+    TOutputFile file(link, {[&stop] { return stop; }});
+    file.Write(Picture.data(), Picture.size());
+    stop = stopped;
+    if (stopped) {
+      EXPECT_THROW(file.Commit(), TOutputStopped);
+    } else {
+      EXPECT_THROW(file.Commit(), TFileError);
+    }
+  }
+}
+
+// A stop asked for before a pipe is opened is not held up by the pipe's wait for a reader.
+TEST_F(OutputFileTest, StopBeforeAPipeIsOpenedEndsAtOnce) {
+  const std::string name = PathOf("pipe.png");
+  ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+  EXPECT_THROW(TOutputFile(name, {[] { return true; }}), TOutputStopped);
+  EXPECT_EQ(Names(), std::set<std::string>{"pipe.png"});
 }
 
 // A device is written straight to: /dev/full refuses every byte, and the error names the file
@@ -158,7 +275,7 @@ TEST_F(OutputFileTest, FullDeviceReportsTheSystemsReason) {
   fs::create_symlink("/dev/full", link);
   try {
     TOutputFile file(link);
-    EXPECT_TRUE(file.TemporaryName().empty());
+    EXPECT_EQ(file.Kind(), TOutputKind::Direct);
     file.Write(Picture.data(), Picture.size());
     file.Commit();
     FAIL() << "no error";

@@ -132,4 +132,47 @@ TEST_P(SizedMappingTest, MapsThroughDoubleExtended) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SizedMappingTest, ::testing::ValuesIn(PointCases), CaseName());
 
+// Rows of pictures Width by Height over the default region, worked out as above: the side spans
+// the width, and the rows step as the columns do, whatever the height.
+struct TRowCase {
+  const char* Name;
+  std::int32_t Width;
+  std::int32_t Height;
+  std::int32_t Row;
+  double Expected;
+};
+
+const TRowCase RowCases[] = {
+    {"wide_top", 1000, 300, 0, -0.7999999999999999},  // double: -0.8
+    {"wide_row_9", 1000, 300, 9, -0.836},             // double: -0.8360000000000001
+    {"wide_bottom", 1000, 300, 300, -2.0},
+    {"tall_row_4", 300, 1000, 4, 11.280000000000001},
+    {"n3_by_7_top", 3, 7, 0, 7.333333333333333},  // double: 7.333333333333332
+};
+
+class RectangleMappingTest : public ::testing::TestWithParam<TRowCase> {};
+
+TEST_P(RectangleMappingTest, RowsStepAsTheColumnsDo) {
+  const TRowCase& c = GetParam();
+  EXPECT_EQ(PlaneY(DefaultRegion, c.Row, c.Width, c.Height), c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RectangleMappingTest, ::testing::ValuesIn(RowCases), CaseName());
+
+// A picture Width wide lies on the grid of the square picture of that width: its bottom row is
+// the square's bottom row, and each row above it the square's row as far above, for heights
+// below, equal to and above the width. At Width == Height the rows are the square's, bit for bit.
+TEST(RectangleMapping, RowsLieOnTheSquaresGrid) {
+  const TRegion seahorse{-0.748, 0.095, 0.006};
+  for (const std::int32_t width : {1, 257, 400, 1000}) {
+    for (const std::int32_t height : {1, 3, width, 2 * width + 1}) {
+      for (std::int32_t row = 0; row <= height; ++row) {
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(PlaneY(seahorse, row, width, height)),
+                  std::bit_cast<std::uint64_t>(PlaneY(seahorse, row + width - height, width)))
+            << width << " x " << height << ", row " << row;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/display_check.h"
 #include "cli/usage.h"
 #include "core/escape.h"
 #include "core/float_env.h"
@@ -77,13 +78,14 @@ class ProgramTableTest : public ::testing::TestWithParam<T>, protected ProgramTe
   void TearDown() override { RemoveFolder(); }
 };
 
-// PixelColour over the mapping for Pixels, one pixel at a time: no render engine involved.
-TBitmap CorePicture(const TRegion& Region, std::int32_t Limit, std::int32_t Pixels) {
-  TBitmap picture(Pixels, Pixels, clBlack);
-  for (std::int32_t c = 0; c < Pixels; ++c) {
-    const double x = PlaneX(Region, c, Pixels);
-    for (std::int32_t r = 0; r < Pixels; ++r)
-      picture.SetPixel(c, r, PixelColour(x, PlaneY(Region, r, Pixels), Limit));
+// PixelColour over the mapping for Width x Height, one pixel at a time: no render engine involved.
+TBitmap CorePicture(const TRegion& Region, std::int32_t Limit, std::int32_t Width,
+                    std::int32_t Height) {
+  TBitmap picture(Width, Height, clBlack);
+  for (std::int32_t c = 0; c < Width; ++c) {
+    const double x = PlaneX(Region, c, Width);
+    for (std::int32_t r = 0; r < Height; ++r)
+      picture.SetPixel(c, r, PixelColour(x, PlaneY(Region, r, Width, Height), Limit));
   }
   return picture;
 }
@@ -94,7 +96,8 @@ struct TPictureCase {
   const char* Output;
   TRegion Region;  // what the numbers' texts read as
   std::int32_t Limit;
-  std::int32_t Pixels;
+  std::int32_t Width;
+  std::int32_t Height;
   bool Replaces;  // a file of that name is there before
 };
 
@@ -105,12 +108,14 @@ const TPictureCase PictureCases[] = {
      DefaultRegion,
      1000,
      400,
+     400,
      false},
     {"window_seahorse_bmp_one_thread",
      {"--render", "-0.748", "0.095", "0.006", "--limit", "500", "--threads", "1"},
      "p.bmp",
      {-0.748, 0.095, 0.006},
      500,
+     400,
      400,
      true},
     {"window_edit_box_number_png",
@@ -119,12 +124,14 @@ const TPictureCase PictureCases[] = {
      {4.16333634234434E-17, -0.5, 1},
      300,
      400,
+     400,
      false},
     {"n257_bmp",
      {"--render", "-2.5", "-2", "4", "--size", "257", "--limit", "200"},
      "p.bmp",
      DefaultRegion,
      200,
+     257,
      257,
      false},
     {"n257_png",
@@ -133,12 +140,14 @@ const TPictureCase PictureCases[] = {
      DefaultRegion,
      200,
      257,
+     257,
      false},
     {"n1000_bmp",
      {"--render", "-2.5", "-2", "4", "--size", "1000", "--limit", "200"},
      "p.bmp",
      DefaultRegion,
      200,
+     1000,
      1000,
      false},
     {"n1000_png_three_threads",
@@ -147,12 +156,38 @@ const TPictureCase PictureCases[] = {
      {-0.75, 0.05, 0.1},
      200,
      1000,
+     1000,
      true},
+    {"wide_bmp",
+     {"--render", "-2.5", "-2", "4", "--size", "301x97", "--limit", "200"},
+     "p.bmp",
+     DefaultRegion,
+     200,
+     301,
+     97,
+     false},
+    {"tall_png_two_threads",
+     {"--render", "-0.75", "0.05", "0.1", "--size=90x700", "--limit", "300", "--threads", "2"},
+     "p.png",
+     {-0.75, 0.05, 0.1},
+     300,
+     90,
+     700,
+     false},
+    {"one_row_png",
+     {"--render", "-2.5", "0", "4", "--size", "3000x1", "--limit", "200"},
+     "p.png",
+     {-2.5, 0, 4},
+     200,
+     3000,
+     1,
+     false},
     {"one_pixel_png",
      {"--render", "-2.5", "-2", "4", "--size", "1", "--limit", "200"},
      "p.png",
      DefaultRegion,
      200,
+     1,
      1,
      false},
 };
@@ -173,7 +208,7 @@ TEST_P(PictureTest, FileHoldsTheCoresPicture) {
   EXPECT_EQ(run.Err, "");  // no progress bar: standard error is no terminal
   EXPECT_EQ(Names(), std::set<std::string>{c.Output});
 
-  const TBitmap expected = CorePicture(c.Region, c.Limit, c.Pixels);
+  const TBitmap expected = CorePicture(c.Region, c.Limit, c.Width, c.Height);
   const std::string file = Contents(c.Output);
   if (fs::path(c.Output).extension() == ".bmp") {
     const std::vector<std::uint8_t> bmp = EncodeBmp(expected);
@@ -186,11 +221,11 @@ TEST_P(PictureTest, FileHoldsTheCoresPicture) {
   QImage image;
   ASSERT_TRUE(
       image.loadFromData(reinterpret_cast<const uchar*>(file.data()), int(file.size()), "PNG"));
-  ASSERT_EQ(image.width(), c.Pixels);
-  ASSERT_EQ(image.height(), c.Pixels);
+  ASSERT_EQ(image.width(), c.Width);
+  ASSERT_EQ(image.height(), c.Height);
   int differing = 0;
-  for (int y = 0; y < c.Pixels; ++y) {
-    for (int x = 0; x < c.Pixels; ++x) {
+  for (int y = 0; y < c.Height; ++y) {
+    for (int x = 0; x < c.Width; ++x) {
       const TColor colour = expected.Pixel(x, y);
       if (image.pixel(x, y) != qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF))
         ++differing;
@@ -215,9 +250,11 @@ TEST_P(UsageTest, ExitsWithTheMessageAndTheUsageLine) {
 INSTANTIATE_TEST_SUITE_P(Cases, UsageTest, ::testing::ValuesIn(UsageCases()), CaseName());
 
 TEST_F(ProgramFixture, UsageLineNamesEveryOption) {
-  EXPECT_EQ(UsageLine(),
-            "usage: ostrilo --render X Y SIDE --output FILE [--limit N] [--size PIXELS] "
-            "[--threads N] [--quiet]");
+  EXPECT_EQ(
+      UsageLine(),
+      "usage: ostrilo --render X Y SIDE --output FILE [--limit N] [--size SIZE] [--part K/N]\n"
+      "               [--threads N] [--quiet]\n"
+      "       ostrilo --join PART... --output FILE [--quiet]");
 }
 
 enum class TInfo { Help, Version, UnknownQtOption };
@@ -245,8 +282,9 @@ TEST_P(InfoTest, PrintsOnStandardOutput) {
     case TInfo::Help:
       EXPECT_EQ(run.ExitCode, ExitSuccess);
       EXPECT_EQ(run.Out.rfind(UsageLine() + "\n", 0), 0u) << run.Out;
-      for (const char* option : {"--render X Y SIDE", "--output FILE", "--limit N", "--size PIXELS",
-                                 "--threads N", "--quiet", "--help", "--version"}) {
+      for (const char* option :
+           {"--render X Y SIDE", "--output FILE", "--limit N", "--size SIZE", "--part K/N",
+            "--join PART...", "--threads N", "--quiet", "--help", "--version", "Ostrilo-View"}) {
         EXPECT_NE(run.Out.find(option), std::string::npos) << option;
       }
       EXPECT_EQ(run.Err, "");
@@ -267,30 +305,56 @@ TEST_P(InfoTest, PrintsOnStandardOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, InfoTest, ::testing::ValuesIn(InfoCases), CaseName());
 
+// With no display and no platform chosen for Qt, the window cannot start: one line says so and
+// what works instead, before any part of Qt is loaded.
+TEST_F(ProgramFixture, WithoutADisplayTheWindowSaysWhy) {
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{}, std::vector<std::string>{"-style", "fusion"}}) {
+    const TRunResult run = RunInFolder(words);
+    ASSERT_TRUE(run.Exited) << "signal " << run.Signal;
+    EXPECT_EQ(run.ExitCode, ExitFailure);
+    EXPECT_EQ(run.Err, NoDisplayMessage("ostrilo") + "\n");
+    EXPECT_NE(run.Err.find("--render"), std::string::npos);
+    EXPECT_EQ(run.Out, "");
+  }
+}
+
 const std::vector<std::string> QuickPicture = {"--render", "-2.5", "-2", "4", "--limit", "100"};
 
-TEST_F(ProgramFixture, MissingFolderIsReportedWithTheSystemsReason) {
+struct TFileFaultCase {
+  const char* Name;
+  const char* Output;
+  const char* Link;  // where Output leads, or null when it is no link
+  const char* Reason;
+};
+
+// A missing folder fails when the file is opened, before any work; /dev/full takes the file but
+// fails every write. Either way the system's reason is given and nothing is left behind.
+const TFileFaultCase FileFaultCases[] = {
+    {"missing_folder", "missing/p.bmp", nullptr, "No such file or directory"},
+    {"full_device", "full.png", "/dev/full", "No space left on device"},
+};
+
+using FileFaultTest = ProgramTableTest<TFileFaultCase>;
+
+TEST_P(FileFaultTest, IsReportedWithTheSystemsReasonAndLeavesNothing) {
+  const TFileFaultCase& c = GetParam();
+  if (c.Link != nullptr) fs::create_symlink(c.Link, Folder_ / c.Output);
   std::vector<std::string> arguments = QuickPicture;
-  arguments.insert(arguments.end(), {"--output", "missing/p.bmp"});
+  arguments.insert(arguments.end(), {"--output", c.Output});
   const TRunResult run = RunInFolder(arguments);
   ASSERT_TRUE(run.Exited);
   EXPECT_EQ(run.ExitCode, ExitFailure);
-  EXPECT_EQ(run.Err, "ostrilo: cannot write 'missing/p.bmp': No such file or directory\n");
-  EXPECT_TRUE(Names().empty());
+  EXPECT_EQ(run.Err, std::string("ostrilo: cannot write '") + c.Output + "': " + c.Reason + "\n");
+  if (c.Link == nullptr) {
+    EXPECT_TRUE(Names().empty());
+  } else {
+    EXPECT_EQ(Names(), std::set<std::string>{c.Output});
+    EXPECT_EQ(fs::read_symlink(Folder_ / c.Output), c.Link);
+  }
 }
 
-// A picture whose name leads to /dev/full: every write fails, and nothing is left behind.
-TEST_F(ProgramFixture, FullDeviceIsReportedAndLeavesNothing) {
-  fs::create_symlink("/dev/full", Folder_ / "full.png");
-  std::vector<std::string> arguments = QuickPicture;
-  arguments.insert(arguments.end(), {"--output", "full.png"});
-  const TRunResult run = RunInFolder(arguments);
-  ASSERT_TRUE(run.Exited);
-  EXPECT_EQ(run.ExitCode, ExitFailure);
-  EXPECT_EQ(run.Err, "ostrilo: cannot write 'full.png': No space left on device\n");
-  EXPECT_EQ(Names(), std::set<std::string>{"full.png"});
-  EXPECT_EQ(fs::read_symlink(Folder_ / "full.png"), "/dev/full");
-}
+INSTANTIATE_TEST_SUITE_P(Cases, FileFaultTest, ::testing::ValuesIn(FileFaultCases), CaseName());
 
 struct TProgressCase {
   const char* Name;
@@ -321,8 +385,7 @@ TEST_P(ProgressTest, BarOnlyOnATerminal) {
   }
   // Redrawn in place: each line starts with a carriage return; the last counts everything.
   EXPECT_EQ(run.Err.rfind("\r[", 0), 0u) << run.Err;
-  EXPECT_NE(run.Err.find("100%  400/400 columns"), std::string::npos) << run.Err;
-  EXPECT_NE(run.Err.find("100%  400/400 rows written"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("100%  400/400 rows"), std::string::npos) << run.Err;
   EXPECT_NE(run.Err.find(" elapsed, 0:00 left"), std::string::npos) << run.Err;
 }
 
@@ -331,35 +394,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgressTest, ::testing::ValuesIn(ProgressCases)
 struct TStopCase {
   const char* Name;
   int Signal;
-  int ExitCode;
 };
 
 const TStopCase StopCases[] = {
-    {"ctrl_c", SIGINT, 130},
-    {"terminate", SIGTERM, 143},
-    {"hang_up", SIGHUP, 129},
+    {"ctrl_c", SIGINT},
+    {"terminate", SIGTERM},
+    {"hang_up", SIGHUP},
 };
 
 using StopTest = ProgramTableTest<TStopCase>;
 
-// A render that would take hours, stopped once its temporary file shows that it has begun: the
-// program ends with the signal's exit code, its temporary file gone and the older picture kept.
+// A render that would take hours, stopped once it holds its temporary file open: the program
+// ends by the signal itself, as a shell loop or a scheduler expects, its temporary file gone and
+// the older picture kept.
 TEST_P(StopTest, LeavesTheOlderPictureAndNoTemporaryFile) {
   Put("p.bmp", "the older picture");
   TProgramRun run(Program,
                   {"--render", "-0.748", "0.095", "0.006", "--limit", "2147483647", "--size",
                    "1000", "--output", "p.bmp"},
                   {Folder_.string(), false});
-  ASSERT_TRUE(WaitFor([&] { return Names().size() == 2; })) << "no temporary file appeared";
-  std::string temporary;
-  for (const std::string& name : Names()) {
-    if (name != "p.bmp") temporary = name;
-  }
-  EXPECT_EQ(temporary.rfind(".p.bmp.", 0), 0u) << temporary;
+  ASSERT_TRUE(WaitFor([&] { return !run.OpenFileIn(Folder_.string()).empty(); }))
+      << "no temporary file was opened";
   run.SendSignal(GetParam().Signal);
   const TRunResult result = run.Finish();
-  ASSERT_TRUE(result.Exited) << "ended by signal " << result.Signal;
-  EXPECT_EQ(result.ExitCode, GetParam().ExitCode);
+  EXPECT_FALSE(result.Exited) << "exit code " << result.ExitCode;
+  EXPECT_EQ(result.Signal, GetParam().Signal);
   EXPECT_EQ(result.Err, "");
   EXPECT_EQ(Names(), std::set<std::string>{"p.bmp"});
   EXPECT_EQ(Contents("p.bmp"), "the older picture");
@@ -367,29 +426,30 @@ TEST_P(StopTest, LeavesTheOlderPictureAndNoTemporaryFile) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, StopTest, ::testing::ValuesIn(StopCases), CaseName());
 
-// Columns that keep finishing one after another must not put off Ctrl+C: the render stops at
-// once, long before its last column, as the last progress line shows. Every point of this
-// square, just right of the main cardioid's cusp, escapes after about 30 passes, so that each
-// column takes well under a millisecond and the whole render seconds on one thread; Ctrl+C is
-// sent as soon as the temporary file shows that the run has begun.
-TEST_F(ProgramFixture, CtrlCIsHeededWhileColumnsKeepFinishing) {
+// Rows that keep finishing one after another must not put off Ctrl+C: the render stops at once,
+// long before its last row, as the last progress line shows. Every point of this square, just
+// right of the main cardioid's cusp, escapes after about 30 passes, so that each band takes well
+// under a second and the whole render seconds on one thread; Ctrl+C is sent as soon as the
+// program holds its temporary file open.
+TEST_F(ProgramFixture, CtrlCIsHeededWhileRowsKeepFinishing) {
   constexpr int Pixels = 5000;
   TProgramRun run(Program,
                   {"--render", "0.26", "-0.001", "0.002", "--size", std::to_string(Pixels),
                    "--threads", "1", "--output", "p.png"},
                   {Folder_.string(), true});
-  ASSERT_TRUE(WaitFor([&] { return Names().size() == 1; })) << "no temporary file appeared";
+  ASSERT_TRUE(WaitFor([&] { return !run.OpenFileIn(Folder_.string()).empty(); }))
+      << "no temporary file was opened";
   run.SendSignal(SIGINT);
   const TRunResult result = run.Finish();
-  ASSERT_TRUE(result.Exited) << "ended by signal " << result.Signal;
-  EXPECT_EQ(result.ExitCode, 130);
+  EXPECT_FALSE(result.Exited) << "exit code " << result.ExitCode;
+  EXPECT_EQ(result.Signal, SIGINT);
   EXPECT_TRUE(Names().empty());
   const std::size_t last = result.Err.rfind("\r[");
   ASSERT_NE(last, std::string::npos) << result.Err;
   int done = -1, total = -1;
   const std::size_t counts = result.Err.find("%  ", last);
   ASSERT_NE(counts, std::string::npos) << result.Err;
-  ASSERT_EQ(std::sscanf(result.Err.c_str() + counts, "%%  %d/%d columns", &done, &total), 2)
+  ASSERT_EQ(std::sscanf(result.Err.c_str() + counts, "%%  %d/%d rows", &done, &total), 2)
       << result.Err.substr(last);
   EXPECT_EQ(total, Pixels);
   EXPECT_LT(done, Pixels) << result.Err.substr(last);

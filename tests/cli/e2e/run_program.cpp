@@ -4,11 +4,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string_view>
 #include <thread>
 
@@ -33,7 +36,7 @@ bool Drain(int Fd, std::string& Text) {
 }  // namespace
 
 TProgramRun::TProgramRun(const std::string& Program, const std::vector<std::string>& Arguments,
-                         const TRunOptions& Options) {
+                         const TRunOptions& Options, const std::vector<std::string>& Environment) {
   int out[2] = {-1, -1};
   int err[2] = {-1, -1};
   if (pipe2(out, O_CLOEXEC) != 0) return;
@@ -57,24 +60,37 @@ TProgramRun::TProgramRun(const std::string& Program, const std::vector<std::stri
       display = display || (entry.substr(0, name.size()) == name && entry.size() > name.size() &&
                             entry[name.size()] == '=');
     }
-    if (!display) environment.push_back(*variable);
+    bool replaced = false;
+    for (const std::string& added : Environment) {
+      const std::size_t equals = added.find('=');
+      replaced =
+          replaced || entry.substr(0, equals + 1) == std::string_view(added).substr(0, equals + 1);
+    }
+    if (!display && !replaced) environment.push_back(*variable);
   }
+  for (const std::string& added : Environment)
+    environment.push_back(const_cast<char*>(added.c_str()));
   environment.push_back(nullptr);
 
   Pid_ = fork();
   if (Pid_ == 0) {
     // The child: only calls that are safe after fork in a threaded process.
+    // A signal whose default action dumps core leaves no core file in the test's folder.
+    const rlimit noCore = {0, 0};
     const int input = ::open("/dev/null", O_RDONLY);
     const int error =
         Options.ErrorIsTerminal ? ::open(terminal.c_str(), O_RDWR | O_NOCTTY) : err[1];
     if (input < 0 || error < 0 || dup2(input, STDIN_FILENO) < 0 ||
         dup2(out[1], STDOUT_FILENO) < 0 || dup2(error, STDERR_FILENO) < 0 ||
-        chdir(Options.Folder.c_str()) != 0) {
+        chdir(Options.Folder.c_str()) != 0 || setrlimit(RLIMIT_CORE, &noCore) != 0 ||
+        setpgid(0, 0) != 0) {
       _exit(ChildSetupFailed);
     }
     execve(Program.c_str(), argv.data(), environment.data());
     _exit(ChildSetupFailed);
   }
+  // Set here too, as a shell does, so that the group is there before any signal is sent to it.
+  if (Pid_ > 0) setpgid(Pid_, Pid_);
   ::close(out[1]);
   if (err[1] >= 0) ::close(err[1]);
   OutFd_ = out[0];
@@ -83,7 +99,7 @@ TProgramRun::TProgramRun(const std::string& Program, const std::vector<std::stri
 
 TProgramRun::~TProgramRun() {
   if (Pid_ > 0) {
-    ::kill(Pid_, SIGKILL);
+    ::kill(-Pid_, SIGKILL);
     waitpid(Pid_, nullptr, 0);
   }
   if (OutFd_ >= 0) ::close(OutFd_);
@@ -92,6 +108,40 @@ TProgramRun::~TProgramRun() {
 
 void TProgramRun::SendSignal(int Signal) {
   if (Pid_ > 0) ::kill(Pid_, Signal);
+}
+
+void TProgramRun::SendSignalToGroup(int Signal) {
+  if (Pid_ > 0) ::kill(-Pid_, Signal);
+}
+
+std::string TProgramRun::OpenFileIn(const std::string& Folder) const {
+  const std::string prefix = Folder + "/";
+  std::error_code error;
+  const std::filesystem::path descriptors = "/proc/" + std::to_string(Pid_) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
+    // A descriptor closed meanwhile is simply not there.
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (!error && target.rfind(prefix, 0) == 0) return target;
+  }
+  return "";
+}
+
+bool TProgramRun::Catches(int Signal) const {
+  std::ifstream status("/proc/" + std::to_string(Pid_) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigCgt:", 0) != 0) continue;
+    const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+    return (mask >> (Signal - 1) & 1) != 0;
+  }
+  return false;
+}
+
+long TProgramRun::WaitingCall() const {
+  // "running", or the call's number and its arguments.
+  std::ifstream call("/proc/" + std::to_string(Pid_) + "/syscall");
+  long number = -1;
+  return call >> number ? number : -1;
 }
 
 TRunResult TProgramRun::Finish() {

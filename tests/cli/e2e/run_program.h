@@ -1,7 +1,8 @@
 // Runs the built program as a user would from a shell that has no display: in a folder of the
 // test's choosing, with DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM taken from its environment,
-// standard error a pipe or a terminal; collects what it prints and how it ends. What to expect of
-// it is left to the tests.
+// standard error a pipe or a terminal; collects what it prints and how it ends, and shows what it
+// is doing meanwhile (its open files, its signal handlers, the call it waits in). What to expect
+// of it is left to the tests.
 #pragma once
 
 #include <sys/types.h>
@@ -23,16 +24,28 @@ struct TRunResult {
   std::string Err;
 };
 
-// The program started in the constructor; one that is still running at the end is killed.
+// The program started in the constructor, in a process group of its own, as a shell starts a
+// job; one that is still running at the end is killed, with all it started.
 class TProgramRun {
  public:
+  // Environment: "NAME=value" entries that add to the test's own or replace them.
   TProgramRun(const std::string& Program, const std::vector<std::string>& Arguments,
-              const TRunOptions& Options);
+              const TRunOptions& Options, const std::vector<std::string>& Environment = {});
   ~TProgramRun();
   TProgramRun(const TProgramRun&) = delete;
   TProgramRun& operator=(const TProgramRun&) = delete;
 
   void SendSignal(int Signal);
+  // To the program and all it started, as a terminal sends Ctrl+C to its foreground job.
+  void SendSignalToGroup(int Signal);
+
+  // A file in Folder that the program holds open, as /proc shows it (an unnamed file as
+  // "FOLDER/#INODE (deleted)"), or "" when it holds none.
+  std::string OpenFileIn(const std::string& Folder) const;
+  // Whether the program has a handler of its own for Signal.
+  bool Catches(int Signal) const;
+  // The number of the system call that the program waits in, or -1 while it runs.
+  long WaitingCall() const;
 
   // Reads all it prints until it ends and returns how it ended; a run that lasts longer than
   // any real one could (minutes) is killed as hung.

@@ -1,0 +1,187 @@
+#include "core/band_engine.h"
+
+#include <algorithm>
+
+#include "core/column_kernel.h"
+#include "core/float_env.h"
+
+namespace {
+// A work item holds about this many pixels: enough that taking one costs nothing beside its
+// work, few enough that the last items of a band keep every worker busy.
+constexpr std::int64_t ChunkPixels = 4096;
+}  // namespace
+
+std::vector<TBand> SplitIntoBands(std::int32_t First, std::int32_t Count, std::int32_t Width,
+                                  bool BottomUp) {
+  const std::int64_t rows =
+      std::clamp<std::int64_t>(BandPixels / std::max(Width, 1), MinBandRows, Count);
+  std::vector<TBand> bands;
+  bands.reserve(std::size_t((Count + rows - 1) / rows));
+  if (BottomUp) {
+    for (std::int64_t end = std::int64_t{First} + Count; end > First; end -= rows) {
+      const std::int64_t start = std::max<std::int64_t>(First, end - rows);
+      bands.push_back({std::int32_t(start), std::int32_t(end - start)});
+    }
+  } else {
+    for (std::int64_t start = First; start < std::int64_t{First} + Count; start += rows) {
+      const std::int64_t end = std::min<std::int64_t>(std::int64_t{First} + Count, start + rows);
+      bands.push_back({std::int32_t(start), std::int32_t(end - start)});
+    }
+  }
+  return bands;
+}
+
+TBandEngine::TBandEngine(unsigned Threads) : Slots_(HeldBands) {
+  if (Threads == 0) Threads = std::max(1u, std::thread::hardware_concurrency());
+  Workers_.reserve(Threads);
+  for (unsigned i = 0; i < Threads; ++i) Workers_.emplace_back([this] { Work(); });
+}
+
+TBandEngine::~TBandEngine() {
+  {
+    std::unique_lock lock(Mutex_);
+    StopWorkers(lock);
+    Quit_ = true;
+  }
+  WorkChanged_.notify_all();
+  for (std::thread& worker : Workers_) worker.join();
+}
+
+void TBandEngine::StopWorkers(std::unique_lock<std::mutex>& Lock) {
+  Stop_.store(true, std::memory_order_relaxed);
+  // Workers waiting for a band's memory, and the caller waiting for a band, look at Stop_.
+  SlotFreed_.notify_all();
+  BandDone_.notify_all();
+  Idle_.wait(Lock, [this] { return Busy_ == 0; });
+}
+
+void TBandEngine::Start(const TRegion& Region, std::int32_t IterLimit, std::int32_t Width,
+                        std::int32_t Height, std::vector<TBand> Bands) {
+  {
+    std::unique_lock lock(Mutex_);
+    StopWorkers(lock);
+    Width_ = Width;
+    IterLimit_ = IterLimit;
+    Bands_ = std::move(Bands);
+    std::int32_t first = Height, last = 0, tallest = 1;
+    for (const TBand& band : Bands_) {
+      first = std::min(first, band.FirstRow);
+      last = std::max(last, band.FirstRow + band.Rows);
+      tallest = std::max(tallest, band.Rows);
+    }
+    FirstRow_ = first;
+    Xs_.resize(std::size_t(Width));
+    for (std::int32_t c = 0; c < Width; ++c) Xs_[std::size_t(c)] = PlaneX(Region, c, Width);
+    Ys_.resize(std::size_t(std::max(last - first, 0)));
+    for (std::int32_t r = first; r < last; ++r)
+      Ys_[std::size_t(r - first)] = PlaneY(Region, r, Width, Height);
+
+    ColumnsPerChunk_ = std::int32_t(std::clamp<std::int64_t>(ChunkPixels / tallest, 1, Width));
+    Chunks_ = std::uint64_t((Width + ColumnsPerChunk_ - 1) / ColumnsPerChunk_);
+    Items_ = Chunks_ * Bands_.size();
+    ChunksDone_ = std::make_unique<std::atomic<std::uint64_t>[]>(Bands_.size());
+    const std::size_t slotPixels = std::size_t(tallest) * std::size_t(Width);
+    if (slotPixels != SlotPixels_) {
+      SlotPixels_ = slotPixels;
+      // Left uncleared: the pages of a band's memory become resident only as they are written.
+      for (auto& slot : Slots_) slot.reset(new TColourValue[slotPixels]);
+    }
+    NextItem_.store(0, std::memory_order_relaxed);
+    Released_.store(0, std::memory_order_relaxed);
+    PixelsDone_.store(0, std::memory_order_relaxed);
+    Stop_.store(false, std::memory_order_relaxed);
+    ++Picture_;
+  }
+  WorkChanged_.notify_all();
+}
+
+TColourValue* TBandEngine::Slot(std::size_t Band) const {
+  return Slots_[Band % HeldBands].get();
+}
+
+bool TBandEngine::WaitForBand(std::size_t Index, std::chrono::milliseconds Timeout) {
+  const auto complete = [&] {
+    return ChunksDone_[Index].load(std::memory_order_acquire) == Chunks_;
+  };
+  if (complete()) return true;
+  std::unique_lock lock(Mutex_);
+  BandDone_.wait_for(lock, Timeout,
+                     [&] { return complete() || Stop_.load(std::memory_order_relaxed); });
+  return complete();
+}
+
+const TColourValue* TBandEngine::Band(std::size_t Index) const {
+  return Slot(Index);
+}
+
+void TBandEngine::ReleaseBand(std::size_t Index) {
+  {
+    std::lock_guard lock(Mutex_);
+    Released_.store(Index + 1, std::memory_order_release);
+  }
+  SlotFreed_.notify_all();
+}
+
+void TBandEngine::Cancel() {
+  std::unique_lock lock(Mutex_);
+  StopWorkers(lock);
+}
+
+bool TBandEngine::ColourChunk(std::uint64_t Item, TShadowGauge& Gauge) {
+  const std::size_t index = std::size_t(Item / Chunks_);
+  const TBand band = Bands_[index];
+  // The band's memory is the one an older band used: wait until the caller has released that.
+  if (index >= Released_.load(std::memory_order_acquire) + HeldBands) {
+    std::unique_lock lock(Mutex_);
+    SlotFreed_.wait(lock, [&] {
+      return index < Released_.load(std::memory_order_acquire) + HeldBands ||
+             Stop_.load(std::memory_order_relaxed);
+    });
+    if (Stop_.load(std::memory_order_relaxed)) return false;
+  }
+
+  TKernelOptions options;
+  options.Gauge = &Gauge;
+  const std::int32_t first = std::int32_t(Item % Chunks_) * ColumnsPerChunk_;
+  const std::int32_t end = std::min(Width_, first + ColumnsPerChunk_);
+  const double* ys = Ys_.data() + (band.FirstRow - FirstRow_);
+  TColourValue* out = Slot(index);
+  for (std::int32_t c = first; c < end; ++c) {
+    if (!ColourColumn(Xs_[std::size_t(c)], ys, band.Rows, IterLimit_,
+                      out + std::size_t(c) * std::size_t(band.Rows), &Stop_, options)) {
+      return false;
+    }
+  }
+  PixelsDone_.fetch_add(std::uint64_t(end - first) * std::uint64_t(band.Rows),
+                        std::memory_order_relaxed);
+  if (ChunksDone_[index].fetch_add(1, std::memory_order_acq_rel) + 1 == Chunks_) {
+    // Taking the lock orders this notification after a waiter's test of the count.
+    { std::lock_guard sync(Mutex_); }
+    BandDone_.notify_all();
+  }
+  return true;
+}
+
+void TBandEngine::Work() {
+  SetFloatEnvironment();
+  std::unique_lock lock(Mutex_);
+  std::uint64_t taken = 0;
+  for (;;) {
+    WorkChanged_.wait(lock, [&] {
+      return Quit_ || (Picture_ != taken && !Stop_.load(std::memory_order_relaxed));
+    });
+    if (Quit_) return;
+    taken = Picture_;
+    ++Busy_;
+    lock.unlock();
+    // Each worker keeps its own account of how the shadow fares on this picture.
+    TShadowGauge gauge;
+    // Items are handed out in the order of the bands, the order in which the caller takes them.
+    while (!Stop_.load(std::memory_order_relaxed)) {
+      const std::uint64_t item = NextItem_.fetch_add(1, std::memory_order_relaxed);
+      if (item >= Items_ || !ColourChunk(item, gauge)) break;
+    }
+    lock.lock();
+    if (--Busy_ == 0) Idle_.notify_all();
+  }
+}
