@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "cli/arguments.h"
 #include "cli/band_render.h"
+#include "cli/film.h"
 #include "cli/output_file.h"
 #include "cli/part_join.h"
 #include "cli/picture_writer.h"
@@ -38,30 +40,29 @@ int Commit(TOutputFile& File, const TStopSignals& Signals) {
   return ExitSuccess;
 }
 
-// A signal that stops the work ends the process when signals ends, after the file is gone.
-int RenderToFile(const TRenderRequest& Request) {
-  const TStopSignals signals;
+TRowRange RowsOf(const TRenderRequest& Request) {
+  return Request.Part ? PartRows(Request.Height, *Request.Part) : TRowRange{0, Request.Height};
+}
+
+// Renders the picture of Request into its file, telling Rows of the rows done; the exit code.
+int WritePicture(const TRenderRequest& Request, const TStopSignals& Signals,
+                 const std::function<void(std::int32_t)>& Rows) {
   try {
     // Opened first, so that a folder that cannot take the file is reported before the work.
-    TOutputFile file(Request.Output, {[&] { return signals.Caught() != 0; }});
+    TOutputFile file(Request.Output, {[&] { return Signals.Caught() != 0; }});
     const TView view{Request.Region, Request.Limit, Request.Width, Request.Height, Request.Part};
-    const TRowRange rows =
-        Request.Part ? PartRows(Request.Height, *Request.Part) : TRowRange{0, Request.Height};
+    const TRowRange rows = RowsOf(Request);
     const std::unique_ptr<TPictureWriter> writer =
         MakePictureWriter(Request.Format, view, rows.Count, file);
-    TProgressBar progress(!Request.Quiet, "rows", rows.Count);
-    std::int32_t done = 0;
-    const bool rendered = RenderRows(Request, rows, *writer, [&](std::int32_t Rows) {
-      done = Rows;
-      progress.Update(Rows);
-      return signals.Caught() == 0;
+    const bool rendered = RenderRows(Request, rows, *writer, [&](std::int32_t Done) {
+      Rows(Done);
+      return Signals.Caught() == 0;
     });
-    progress.Finish(done);
-    if (!rendered) return ExitForSignal(signals.Caught());
+    if (!rendered) return ExitForSignal(Signals.Caught());
     writer->Finish();
-    return Commit(file, signals);
+    return Commit(file, Signals);
   } catch (const TOutputStopped&) {
-    return ExitForSignal(signals.Caught());
+    return ExitForSignal(Signals.Caught());
   } catch (const TFileError& Error) {
     PrintError(Error.what());
   } catch (const TPngError& Error) {
@@ -71,6 +72,54 @@ int RenderToFile(const TRenderRequest& Request) {
                std::to_string(Request.Height) + " pixels");
   }
   return ExitFailure;
+}
+
+// A signal that stops the work ends the process when signals ends, after the file is gone.
+int RenderToFile(const TRenderRequest& Request) {
+  const TStopSignals signals;
+  const std::int32_t rows = RowsOf(Request).Count;
+  TProgressBar progress(!Request.Quiet, "rows", rows);
+  std::int32_t done = 0;
+  const int code = WritePicture(Request, signals, [&](std::int32_t Rows) {
+    done = Rows;
+    progress.Update(Rows);
+  });
+  progress.Finish(done);
+  return code;
+}
+
+// One line a frame, "K --render X Y SIDE --limit N", each number the shortest decimal that reads
+// back to the frame's double, so that the rest of the line given to --render makes that frame.
+int ListFilm(const TFilmRequest& Request) {
+  const TFilm film = FilmOf(Request);
+  for (std::int32_t k = Request.First; k <= Request.Last; ++k) {
+    const TFilmFrame frame = FilmFrame(film, k);
+    std::printf("%d --render %s %s %s --limit %d\n", k, ShortestNumber(frame.Region.X).c_str(),
+                ShortestNumber(frame.Region.Y).c_str(), ShortestNumber(frame.Region.Size).c_str(),
+                frame.Limit);
+  }
+  return std::fflush(stdout) == 0 ? ExitSuccess : ExitFailure;
+}
+
+// Each frame is rendered and written as --render writes its picture; the bar counts frames.
+int RenderFilm(const TFilmRequest& Request) {
+  if (Request.List) return ListFilm(Request);
+  const TStopSignals signals;
+  const TFilm film = FilmOf(Request);
+  TProgressBar progress(!Request.Frame.Quiet, "frames", Request.Last - Request.First + 1);
+  std::int32_t done = 0;
+  int code = ExitSuccess;
+  for (std::int32_t k = Request.First; k <= Request.Last && code == ExitSuccess; ++k) {
+    const TFilmFrame frame = FilmFrame(film, k);
+    TRenderRequest picture = Request.Frame;
+    picture.Region = frame.Region;
+    picture.Limit = frame.Limit;
+    picture.Output = FrameFileName(Request.Pattern, k);
+    code = WritePicture(picture, signals, [&](std::int32_t) { progress.Update(done); });
+    if (code == ExitSuccess) progress.Update(++done);
+  }
+  progress.Finish(done);
+  return code;
 }
 
 int JoinToFile(const TJoinRequest& Request) {
@@ -133,5 +182,6 @@ int RunCommandLine(int argc, char** argv, const char* Name) {
     return std::fflush(stdout) == 0 ? ExitSuccess : ExitFailure;
   }
   if (const TJoinRequest* join = std::get_if<TJoinRequest>(&command)) return JoinToFile(*join);
+  if (const TFilmRequest* film = std::get_if<TFilmRequest>(&command)) return RenderFilm(*film);
   return RenderToFile(std::get<TRenderRequest>(command));
 }

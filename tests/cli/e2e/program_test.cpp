@@ -254,6 +254,8 @@ TEST_F(ProgramFixture, UsageLineNamesEveryOption) {
       UsageLine(),
       "usage: ostrilo --render X Y SIDE --output FILE [--limit N] [--size SIZE] [--part K/N]\n"
       "               [--threads N] [--quiet]\n"
+      "       ostrilo --film X Y SIDE --frames F --output NAME-%05d.png [--limit N|FIRST:LAST]\n"
+      "               [--range A-B] [--list] [--size SIZE] [--threads N] [--quiet]\n"
       "       ostrilo --join PART... --output FILE [--quiet]");
 }
 
@@ -284,6 +286,7 @@ TEST_P(InfoTest, PrintsOnStandardOutput) {
       EXPECT_EQ(run.Out.rfind(UsageLine() + "\n", 0), 0u) << run.Out;
       for (const char* option :
            {"--render X Y SIDE", "--output FILE", "--limit N", "--size SIZE", "--part K/N",
+            "--film X Y SIDE", "--frames F", "--range A-B", "--list", "FIRST:LAST",
             "--join PART...", "--threads N", "--quiet", "--help", "--version", "Ostrilo-View"}) {
         EXPECT_NE(run.Out.find(option), std::string::npos) << option;
       }
