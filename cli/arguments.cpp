@@ -16,6 +16,10 @@
 namespace {
 
 constexpr std::string_view RenderOption = "--render";
+constexpr std::string_view FilmOption = "--film";
+constexpr std::string_view FramesOption = "--frames";
+constexpr std::string_view RangeOption = "--range";
+constexpr std::string_view ListOption = "--list";
 constexpr std::string_view OutputOption = "--output";
 constexpr std::string_view LimitOption = "--limit";
 constexpr std::string_view SizeOption = "--size";
@@ -31,12 +35,16 @@ constexpr std::string_view BmpExtension = ".bmp";
 constexpr std::string_view PngExtension = ".png";
 
 // Every option of the command line, the help and the version among them.
-constexpr std::string_view Options[] = {RenderOption, JoinOption,      OutputOption,  LimitOption,
+constexpr std::string_view Options[] = {RenderOption, FilmOption,      FramesOption,  RangeOption,
+                                        ListOption,   JoinOption,      OutputOption,  LimitOption,
                                         SizeOption,   PartOption,      ThreadsOption, QuietOption,
                                         HelpOption,   ShortHelpOption, VersionOption};
-// The options that only a render takes.
-constexpr std::string_view RenderOnlyOptions[] = {RenderOption, LimitOption, SizeOption, PartOption,
-                                                  ThreadsOption};
+// The options that only a render or a film takes.
+constexpr std::string_view RenderOnlyOptions[] = {RenderOption, FilmOption, FramesOption,
+                                                  RangeOption,  ListOption, LimitOption,
+                                                  SizeOption,   PartOption, ThreadsOption};
+// The options that only a film takes.
+constexpr std::string_view FilmOnlyOptions[] = {FramesOption, RangeOption, ListOption};
 
 constexpr const char* RenderValueNames[] = {"X", "Y", "SIDE"};
 constexpr int RenderValues = 3;
@@ -106,6 +114,18 @@ std::variant<std::pair<std::int32_t, std::int32_t>, std::string> ReadSize(std::s
   return std::pair(sides[0], sides[1]);
 }
 
+// "A-B" with A and B frame numbers; whether they lie in the film is checked once all is read.
+std::variant<std::pair<std::int32_t, std::int32_t>, std::string> ReadRange(std::string_view Text) {
+  const std::size_t dash = Text.find('-');
+  const std::string shape = Quoted(Text) + " is not A-B, frames A to B counted from 0";
+  if (dash == std::string_view::npos) return shape;
+  const auto first = ReadCount(Text.substr(0, dash), 0, MaxFrames - 1);
+  const auto last = ReadCount(Text.substr(dash + 1), 0, MaxFrames - 1);
+  if (std::holds_alternative<std::string>(first) || std::holds_alternative<std::string>(last))
+    return shape;
+  return std::pair(std::get<std::int32_t>(first), std::get<std::int32_t>(last));
+}
+
 // "K/N" with 0 <= K < N.
 std::variant<TPart, std::string> ReadPart(std::string_view Text) {
   const std::size_t slash = Text.find('/');
@@ -148,6 +168,14 @@ class TReader {
       Join_.Quiet = Request_.Quiet;
       return Join_;
     }
+    if (Seen(FilmOption)) return CheckFilm();
+    for (const std::string_view option : FilmOnlyOptions) {
+      if (Seen(option)) return TUsageError{std::string(option) + ": only used with --film"};
+    }
+    if (LastLimit_) {
+      return TUsageError{std::string(LimitOption) + ": " + Quoted(LimitText_) +
+                         ", a limit that grows, is only used with --film"};
+    }
     if (!Seen(RenderOption)) return TUsageError{"missing --render X Y SIDE"};
     if (!Seen(OutputOption)) return TUsageError{"missing --output FILE"};
     return CheckRender();
@@ -168,16 +196,16 @@ class TReader {
     if (Seen(name)) return prefix + "given twice";
     Seen_.push_back(name);
 
-    if (name == QuietOption) {
+    if (name == QuietOption || name == ListOption) {
       if (attached) return prefix + "takes no value";
-      Request_.Quiet = true;
+      (name == QuietOption ? Request_.Quiet : Film_.List) = true;
       return std::nullopt;
     }
-    if (name == RenderOption) {
+    if (name == RenderOption || name == FilmOption) {
       if (attached || Words_.size() - Next_ < RenderValues) {
         return prefix + "needs three numbers: X Y SIDE";
       }
-      return ReadRender();
+      return ReadRender(name);
     }
     if (name == JoinOption) {
       if (attached) return prefix + "takes the part files after a space";
@@ -201,9 +229,33 @@ class TReader {
       Request_.Output = std::string(value);
       Request_.Format = *format;
     } else if (name == LimitOption) {
-      const std::optional<std::int32_t> limit = ParseInteger(value);
-      if (!limit) return prefix + InvalidIntegerMessage(value);
-      Request_.Limit = *limit;
+      LimitText_ = value;
+      const std::size_t colon = value.find(':');
+      if (colon == std::string_view::npos) {
+        const std::optional<std::int32_t> limit = ParseInteger(value);
+        if (!limit) return prefix + InvalidIntegerMessage(value);
+        Request_.Limit = *limit;
+      } else {
+        // A limit that grows from frame to frame: both ends count passes, so 1 or more.
+        const std::optional<std::int32_t> first = ParseInteger(value.substr(0, colon));
+        const std::optional<std::int32_t> last = ParseInteger(value.substr(colon + 1));
+        if (!first || !last || *first < 1 || *last < 1) {
+          return prefix + Quoted(value) +
+                 " is not FIRST:LAST, two limits of 1 or more for the first and the last frame";
+        }
+        Request_.Limit = *first;
+        LastLimit_ = *last;
+      }
+    } else if (name == FramesOption) {
+      const auto frames = ReadCount(value, 1, MaxFrames);
+      if (const std::string* fault = std::get_if<std::string>(&frames)) return prefix + *fault;
+      Film_.Frames = std::get<std::int32_t>(frames);
+    } else if (name == RangeOption) {
+      const auto range = ReadRange(value);
+      if (const std::string* fault = std::get_if<std::string>(&range)) return prefix + *fault;
+      RangeText_ = value;
+      Film_.First = std::get<0>(range).first;
+      Film_.Last = std::get<0>(range).second;
     } else if (name == SizeOption) {
       const auto size = ReadSize(value);
       if (const std::string* fault = std::get_if<std::string>(&size)) return prefix + *fault;
@@ -219,6 +271,41 @@ class TReader {
       Request_.Threads = static_cast<unsigned>(std::get<std::int32_t>(count));
     }
     return std::nullopt;
+  }
+
+  // The rules between a film's options, once all are read.
+  TCommand CheckFilm() {
+    for (const std::string_view option : {RenderOption, PartOption}) {
+      if (Seen(option)) return TUsageError{std::string(option) + ": not used with --film"};
+    }
+    if (!Seen(FramesOption)) return TUsageError{"missing --frames F"};
+    if (!Seen(OutputOption) && !Film_.List) return TUsageError{"missing --output FILE"};
+    if (Seen(OutputOption)) {
+      const std::optional<TFramePattern> pattern = ReadFramePattern(Request_.Output);
+      if (!pattern) {
+        return TUsageError{"--output: " + Quoted(Request_.Output) +
+                           " does not hold exactly one %d or %0Nd (such as %05d) for the frame's "
+                           "number, and no other %"};
+      }
+      Film_.Pattern = *pattern;
+    }
+    if (!Seen(OutputOption)) Request_.Format = TImageFormat::Png;  // a list writes no file
+    if (Seen(RangeOption)) {
+      const std::string prefix = std::string(RangeOption) + ": " + Quoted(RangeText_);
+      if (Film_.First > Film_.Last) return TUsageError{prefix + ": A must not be above B"};
+      if (Film_.Last >= Film_.Frames) {
+        return TUsageError{prefix + ": a film of " + std::to_string(Film_.Frames) +
+                           " frames ends at frame " + std::to_string(Film_.Frames - 1)};
+      }
+    } else {
+      Film_.First = 0;
+      Film_.Last = Film_.Frames - 1;
+    }
+    const TCommand frame = CheckRender();
+    if (const TUsageError* error = std::get_if<TUsageError>(&frame)) return *error;
+    Film_.Frame = Request_;
+    Film_.LastLimit = LastLimit_.value_or(Request_.Limit);
+    return Film_;
   }
 
   // The rules between options, once all are read.
@@ -242,12 +329,13 @@ class TReader {
     return Request_;
   }
 
-  std::optional<std::string> ReadRender() {
+  // The three numbers of --render or --film.
+  std::optional<std::string> ReadRender(std::string_view Option) {
     double values[RenderValues] = {};
     for (int i = 0; i < RenderValues; ++i) {
       const std::string_view text = Words_[Next_++];
       const TPlaneNumber number = ReadPlaneNumber(text);
-      const std::string prefix = std::string(RenderOption) + " " + RenderValueNames[i] + ": ";
+      const std::string prefix = std::string(Option) + " " + RenderValueNames[i] + ": ";
       if (number.Fault == TNumberFault::NotANumber)
         return prefix + Quoted(text) + " is not a number";
       if (number.Fault == TNumberFault::NotDecimal)
@@ -273,11 +361,20 @@ class TReader {
   const std::vector<std::string_view>& Words_;
   std::size_t Next_ = 0;
   std::vector<std::string_view> Seen_;
-  TRenderRequest Request_;  // also holds the output of a join
+  TRenderRequest Request_;  // also holds the output of a join, and what a film's frames share
   TJoinRequest Join_;
+  TFilmRequest Film_;
+  std::optional<std::int32_t> LastLimit_;  // the last frame's limit of "--limit FIRST:LAST"
+  std::string_view LimitText_;
+  std::string_view RangeText_;
 };
 
 }  // namespace
+
+TFilm FilmOf(const TFilmRequest& Request) {
+  return {Request.Frame.Region, Request.Frames,      Request.Frame.Limit,
+          Request.LastLimit,    Request.Frame.Width, Request.Frame.Height};
+}
 
 bool SelectsCommandLine(const std::vector<std::string_view>& Words) {
   return std::any_of(Words.begin(), Words.end(), [](std::string_view Word) {

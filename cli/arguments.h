@@ -1,6 +1,6 @@
 // The command line's words read into what to do: a picture (or a part of one) to render into a
-// file, parts to join into one file, the help, the version, or a usage error and why; carrying it
-// out is left to command_line.
+// file, a zoom film's frames to render or list, parts to join into one file, the help, the
+// version, or a usage error and why; carrying it out is left to command_line.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "cli/film.h"
 #include "cli/view_text.h"
 #include "core/region.h"
 
@@ -32,6 +33,22 @@ struct TRenderRequest {
   bool Quiet = false;
 };
 
+// A zoom film: Frame holds what every frame shares (the size, threads, format and quiet) with the
+// target as its region, the first frame's limit as its limit and the file name pattern as its
+// output.
+struct TFilmRequest {
+  TRenderRequest Frame;
+  TFramePattern Pattern;
+  std::int32_t Frames = 1;
+  std::int32_t LastLimit = DefaultLimit;  // the last frame's; Frame.Limit for a constant limit
+  std::int32_t First = 0;                 // --range: the frames rendered, First to Last
+  std::int32_t Last = 0;
+  bool List = false;  // print the frames' views instead of rendering them
+};
+
+// The film's frame sizes and limits as FilmFrame takes them.
+TFilm FilmOf(const TFilmRequest& Request);
+
 struct TJoinRequest {
   std::vector<std::string> Parts;
   std::string Output;
@@ -47,12 +64,13 @@ struct TUsageError {
   std::string Message;
 };
 
-using TCommand =
-    std::variant<TRenderRequest, TJoinRequest, THelpRequest, TVersionRequest, TUsageError>;
+using TCommand = std::variant<TRenderRequest, TFilmRequest, TJoinRequest, THelpRequest,
+                              TVersionRequest, TUsageError>;
 
 // Whether the words after the program's name ask for the command line rather than the window:
-// one of them is one of the command line's options (--render, --join, --output, --limit, --size,
-// --part, --threads, --quiet, --help, -h, --version), alone or with "=" and a value. Any other
+// one of them is one of the command line's options (--render, --film, --frames, --range, --list,
+// --join, --output, --limit, --size, --part, --threads, --quiet, --help, -h, --version), alone or
+// with "=" and a value. Any other
 // words, Qt's own options among them, are left to the window.
 bool SelectsCommandLine(const std::vector<std::string_view>& Words);
 

@@ -1,6 +1,8 @@
 #include "cli/command_line.h"
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "cli/arguments.h"
 #include "cli/band_render.h"
+#include "cli/film.h"
 #include "cli/output_file.h"
 #include "cli/part_join.h"
 #include "cli/picture_writer.h"
@@ -17,6 +20,8 @@
 #include "cli/progress_bar.h"
 #include "cli/stop_signals.h"
 #include "cli/usage.h"
+#include "cli/work_estimate.h"
+#include "core/band_engine.h"
 
 namespace {
 const char* Program = ProgramName;
@@ -38,30 +43,39 @@ int Commit(TOutputFile& File, const TStopSignals& Signals) {
   return ExitSuccess;
 }
 
-// A signal that stops the work ends the process when signals ends, after the file is gone.
-int RenderToFile(const TRenderRequest& Request) {
-  const TStopSignals signals;
+TRowRange RowsOf(const TRenderRequest& Request) {
+  return Request.Part ? PartRows(Request.Height, *Request.Part) : TRowRange{0, Request.Height};
+}
+
+// What a picture's caller hears of it: Prepare, once the file is open and before the render,
+// with the bands the render will take (false: stopped); Rows, with the rows done.
+struct TPictureHooks {
+  std::function<bool(const std::vector<TBand>& Bands)> Prepare;
+  std::function<void(std::int32_t)> Rows;
+};
+
+// Renders the picture of Request into its file; the exit code.
+int WritePicture(const TRenderRequest& Request, const TStopSignals& Signals,
+                 const TPictureHooks& Hooks) {
   try {
     // Opened first, so that a folder that cannot take the file is reported before the work.
-    TOutputFile file(Request.Output, {[&] { return signals.Caught() != 0; }});
+    TOutputFile file(Request.Output, {[&] { return Signals.Caught() != 0; }});
     const TView view{Request.Region, Request.Limit, Request.Width, Request.Height, Request.Part};
-    const TRowRange rows =
-        Request.Part ? PartRows(Request.Height, *Request.Part) : TRowRange{0, Request.Height};
+    const TRowRange rows = RowsOf(Request);
     const std::unique_ptr<TPictureWriter> writer =
         MakePictureWriter(Request.Format, view, rows.Count, file);
-    TProgressBar progress(!Request.Quiet, "rows", rows.Count);
-    std::int32_t done = 0;
-    const bool rendered = RenderRows(Request, rows, *writer, [&](std::int32_t Rows) {
-      done = Rows;
-      progress.Update(Rows);
-      return signals.Caught() == 0;
+    // The bands RenderRows splits the rows into.
+    if (!Hooks.Prepare(SplitIntoBands(rows.First, rows.Count, Request.Width, writer->BottomUp())))
+      return ExitForSignal(Signals.Caught());
+    const bool rendered = RenderRows(Request, rows, *writer, [&](std::int32_t Done) {
+      Hooks.Rows(Done);
+      return Signals.Caught() == 0;
     });
-    progress.Finish(done);
-    if (!rendered) return ExitForSignal(signals.Caught());
+    if (!rendered) return ExitForSignal(Signals.Caught());
     writer->Finish();
-    return Commit(file, signals);
+    return Commit(file, Signals);
   } catch (const TOutputStopped&) {
-    return ExitForSignal(signals.Caught());
+    return ExitForSignal(Signals.Caught());
   } catch (const TFileError& Error) {
     PrintError(Error.what());
   } catch (const TPngError& Error) {
@@ -71,6 +85,111 @@ int RenderToFile(const TRenderRequest& Request) {
                std::to_string(Request.Height) + " pixels");
   }
   return ExitFailure;
+}
+
+// The work of the frames or the picture shown on a bar, estimated before the render when the
+// bar is drawn, and the time left that follows.
+class TWorkShown {
+ public:
+  TWorkShown(const TProgressBar& Bar, const TStopSignals& Signals) : Bar_(Bar), Signals_(Signals) {}
+
+  // Estimates the work of each picture of Requests, all in Bands; false when stopped.
+  bool Estimate(const std::vector<TRenderRequest>& Requests, const std::vector<TBand>& Bands) {
+    if (!Bar_.Enabled()) return true;
+    for (const TRenderRequest& request : Requests) {
+      std::optional<TWorkMap> work =
+          EstimateWork(request.Region, request.Limit, request.Width, request.Height, Bands,
+                       request.Threads, [&] { return Signals_.Caught() != 0; });
+      if (!work) return false;
+      Total_ += work->Total();
+      Maps_.push_back(std::move(*work));
+    }
+    Start_ = std::chrono::steady_clock::now();
+    return true;
+  }
+
+  // The time left when picture Picture (counted from the first estimated) has Rows of its rows,
+  // Width wide, done; empty when nothing was estimated.
+  std::optional<double> Left(std::size_t Picture, std::int32_t Rows, std::int32_t Width) {
+    if (Picture >= Maps_.size()) return std::nullopt;
+    for (; Finished_ < Picture; ++Finished_) Before_ += Maps_[Finished_].Total();
+    const double done = Before_ + Maps_[Picture].Done(std::uint64_t(Rows) * std::uint64_t(Width));
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - Start_).count();
+    return TimeLeft(elapsed, done, Total_);
+  }
+
+ private:
+  const TProgressBar& Bar_;
+  const TStopSignals& Signals_;
+  std::vector<TWorkMap> Maps_;
+  double Total_ = 0;
+  std::size_t Finished_ = 0;  // pictures whose work is in Before_
+  double Before_ = 0;
+  std::chrono::steady_clock::time_point Start_;
+};
+
+// A signal that stops the work ends the process when signals ends, after the file is gone.
+int RenderToFile(const TRenderRequest& Request) {
+  const TStopSignals signals;
+  const std::int32_t rows = RowsOf(Request).Count;
+  TProgressBar progress(!Request.Quiet, "rows", rows);
+  TWorkShown work(progress, signals);
+  std::int32_t done = 0;
+  const int code = WritePicture(
+      Request, signals,
+      {[&](const std::vector<TBand>& Bands) { return work.Estimate({Request}, Bands); },
+       [&](std::int32_t Rows) {
+         done = Rows;
+         progress.Update(Rows, work.Left(0, Rows, Request.Width));
+       }});
+  progress.Finish(done);
+  return code;
+}
+
+// One line a frame, "K --render X Y SIDE --limit N", each number the shortest decimal that reads
+// back to the frame's double, so that the rest of the line given to --render makes that frame.
+int ListFilm(const TFilmRequest& Request) {
+  const TFilm film = FilmOf(Request);
+  for (std::int32_t k = Request.First; k <= Request.Last; ++k) {
+    const TFilmFrame frame = FilmFrame(film, k);
+    std::printf("%d --render %s %s %s --limit %d\n", k, ShortestNumber(frame.Region.X).c_str(),
+                ShortestNumber(frame.Region.Y).c_str(), ShortestNumber(frame.Region.Size).c_str(),
+                frame.Limit);
+  }
+  return std::fflush(stdout) == 0 ? ExitSuccess : ExitFailure;
+}
+
+// Each frame is rendered and written as --render writes its picture; the bar counts frames, and
+// its time left is the estimated work of all of them, estimated once the first frame's file is
+// open (every frame has the same size, so the same bands).
+int RenderFilm(const TFilmRequest& Request) {
+  if (Request.List) return ListFilm(Request);
+  const TStopSignals signals;
+  const TFilm film = FilmOf(Request);
+  std::vector<TRenderRequest> pictures;
+  for (std::int32_t k = Request.First; k <= Request.Last; ++k) {
+    const TFilmFrame frame = FilmFrame(film, k);
+    TRenderRequest& picture = pictures.emplace_back(Request.Frame);
+    picture.Region = frame.Region;
+    picture.Limit = frame.Limit;
+    picture.Output = FrameFileName(Request.Pattern, k);
+  }
+  TProgressBar progress(!Request.Frame.Quiet, "frames", std::int32_t(pictures.size()));
+  TWorkShown work(progress, signals);
+  std::int32_t done = 0;
+  int code = ExitSuccess;
+  for (std::size_t i = 0; i < pictures.size() && code == ExitSuccess; ++i) {
+    code = WritePicture(
+        pictures[i], signals,
+        {[&](const std::vector<TBand>& Bands) { return i > 0 || work.Estimate(pictures, Bands); },
+         [&](std::int32_t Rows) {
+           progress.Update(done, work.Left(i, Rows, Request.Frame.Width));
+         }});
+    if (code == ExitSuccess) progress.Update(++done, work.Left(i + 1, 0, Request.Frame.Width));
+  }
+  progress.Finish(done);
+  return code;
 }
 
 int JoinToFile(const TJoinRequest& Request) {
@@ -133,5 +252,6 @@ int RunCommandLine(int argc, char** argv, const char* Name) {
     return std::fflush(stdout) == 0 ? ExitSuccess : ExitFailure;
   }
   if (const TJoinRequest* join = std::get_if<TJoinRequest>(&command)) return JoinToFile(*join);
+  if (const TFilmRequest* film = std::get_if<TFilmRequest>(&command)) return RenderFilm(*film);
   return RenderToFile(std::get<TRenderRequest>(command));
 }

@@ -38,24 +38,26 @@ TProgressBar::TProgressBar(bool Enabled, std::string Units, int Total)
       Start_(std::chrono::steady_clock::now()),
       LastDrawn_(Start_) {}
 
-void TProgressBar::Update(int Done) {
+void TProgressBar::Update(int Done, std::optional<double> LeftSeconds) {
   if (!Enabled_) return;
   const auto now = std::chrono::steady_clock::now();
   if (Drawn_ && now - LastDrawn_ < RedrawInterval) return;
   LastDrawn_ = now;
-  Draw(Done);
+  Draw(Done, LeftSeconds);
 }
 
 void TProgressBar::Finish(int Done) {
   if (!Enabled_) return;
-  Draw(Done);
+  // Done of Total is all there is to say at the end: nothing left, or stopped before it.
+  Draw(Done, Done >= Total_ ? std::optional<double>(0.0) : std::nullopt);
   WriteAll("\n");
 }
 
-void TProgressBar::Draw(int Done) {
+void TProgressBar::Draw(int Done, std::optional<double> LeftSeconds) {
   Drawn_ = true;
   const double elapsed =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - Start_).count();
-  const std::string line = ProgressLine(Units_, Done, Total_, elapsed, TerminalWidth());
+  const std::string line =
+      ProgressLine(Units_, Done, Total_, elapsed, TerminalWidth(), LeftSeconds);
   WriteAll(std::string(LineStart) + line + std::string(EraseToEnd));
 }

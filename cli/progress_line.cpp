@@ -30,10 +30,12 @@ std::string DurationText(double Seconds) {
 }
 
 std::string ProgressLine(std::string_view Units, int Done, int Total, double ElapsedSeconds,
-                         int Width) {
+                         int Width, std::optional<double> LeftSeconds) {
   Done = std::clamp(Done, 0, std::max(Total, 0));
   const double share = Total > 0 ? double(Done) / double(Total) : 1.0;
-  const double left = Done > 0 ? ElapsedSeconds * double(Total - Done) / double(Done) : -1.0;
+  const double left = LeftSeconds ? *LeftSeconds
+                      : Done > 0  ? ElapsedSeconds * double(Total - Done) / double(Done)
+                                  : -1.0;
   char percent[8];
   // Three places, so that the rest of the line keeps still as the share grows.
   std::snprintf(percent, sizeof percent, "%3d%%", int(share * 100));

@@ -15,6 +15,12 @@ std::string UsageLine(std::string_view Program) {
          std::string(program.size(), ' ') +
          " [--threads N] [--quiet]\n"
          "       " +
+         program +
+         " --film X Y SIDE --frames F --output NAME-%05d.png [--limit N|FIRST:LAST]\n"
+         "       " +
+         std::string(program.size(), ' ') +
+         " [--range A-B] [--list] [--size SIZE] [--threads N] [--quiet]\n"
+         "       " +
          program + " --join PART... --output FILE [--quiet]";
 }
 
@@ -39,6 +45,18 @@ std::string HelpText(std::string_view Program) {
       "  --size SIZE        the picture in pixels: N for N x N, or WxH for W columns\n"
       "                     and H rows, each 1 to " +
       most + "; default " + pixels + ", the window's\n";
+  text +=
+      "  --film X Y SIDE    a zoom film: frames that zoom at a constant rate from a view\n"
+      "                     of side 4 to the view X Y SIDE, each centred on its centre\n"
+      "  --frames F         the film's number of frames, 1 to " +
+      std::to_string(MaxFrames) +
+      "\n"
+      "                     (--output holds %d or %0Nd, e.g. zoom-%05d.png, for the\n"
+      "                     frame's number; --limit FIRST:LAST grows the limit\n"
+      "                     geometrically from the first frame to the last)\n"
+      "  --range A-B        only frames A to B of the film (counted from 0)\n"
+      "  --list             print each frame's view as --render X Y SIDE --limit N\n"
+      "                     instead of rendering the film\n";
   text +=
       "  --part K/N         only part K of N (K from 0), a band of whole rows, into a\n"
       "                     part file (.png) that --join puts together\n"

@@ -9,12 +9,6 @@
 namespace {
 constexpr std::int64_t LargestSide = 1000000;
 
-std::string Number(double Value) {
-  char text[64];
-  const auto end = std::to_chars(text, text + sizeof text, Value).ptr;
-  return std::string(text, end);
-}
-
 // The whole of Text as a finite double, in any locale.
 std::optional<double> ReadDouble(std::string_view Text) {
   double value = 0;
@@ -52,6 +46,12 @@ std::optional<std::pair<std::int64_t, std::int64_t>> ReadPair(std::string_view T
 }
 }  // namespace
 
+std::string ShortestNumber(double Value) {
+  char text[64];
+  const auto end = std::to_chars(text, text + sizeof text, Value).ptr;
+  return std::string(text, end);
+}
+
 bool SameWholePicture(const TView& A, const TView& B) {
   return std::bit_cast<std::uint64_t>(A.Region.X) == std::bit_cast<std::uint64_t>(B.Region.X) &&
          std::bit_cast<std::uint64_t>(A.Region.Y) == std::bit_cast<std::uint64_t>(B.Region.Y) &&
@@ -61,8 +61,9 @@ bool SameWholePicture(const TView& A, const TView& B) {
 }
 
 std::string FormatView(const TView& View) {
-  std::string text = "x=" + Number(View.Region.X) + " y=" + Number(View.Region.Y) +
-                     " side=" + Number(View.Region.Size) + " limit=" + std::to_string(View.Limit) +
+  std::string text = "x=" + ShortestNumber(View.Region.X) + " y=" + ShortestNumber(View.Region.Y) +
+                     " side=" + ShortestNumber(View.Region.Size) +
+                     " limit=" + std::to_string(View.Limit) +
                      " size=" + std::to_string(View.Width) + "x" + std::to_string(View.Height);
   if (View.Part) {
     text += " part=" + std::to_string(View.Part->Index) + "/" + std::to_string(View.Part->Count);

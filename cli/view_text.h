@@ -27,6 +27,9 @@ struct TView {
   std::optional<TPart> Part;  // a part file's; empty for a whole picture
 };
 
+// The shortest decimal that reads back to Value, e.g. "-0.748" or "1e-05".
+std::string ShortestNumber(double Value);
+
 // Whether two views name the same whole picture: region bit for bit, limit and size.
 bool SameWholePicture(const TView& A, const TView& B);
 

@@ -147,6 +147,86 @@ TEST_P(JoinRequestTest, ReadsEveryField) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, JoinRequestTest, ::testing::ValuesIn(JoinCases), CaseName());
 
+struct TFilmCase {
+  const char* Name;
+  std::vector<std::string> Words;
+  TRegion Target;
+  std::int32_t Frames;
+  std::int32_t FirstLimit;
+  std::int32_t LastLimit;
+  std::int32_t First;
+  std::int32_t Last;
+  bool List;
+  const char* Frame3;  // frame 3's file name; "" for a list without --output
+  TImageFormat Format;
+};
+
+const TFilmCase FilmCases[] = {
+    {"constant_limit_every_frame",
+     {"--film", "-0.748", "0.095", "0.006", "--frames", "300", "--output", "f/zoom-%05d.png"},
+     {-0.748, 0.095, 0.006},
+     300,
+     1000,
+     1000,
+     0,
+     299,
+     false,
+     "f/zoom-00003.png",
+     TImageFormat::Png},
+    {"growing_limit_range_and_bmp",
+     {"--limit", "$3E8:20000", "--range=3-7", "--frames=8", "--film", "-1", ".5", "1e-3",
+      "--output=%d.BMP", "--size", "64x48", "--quiet"},
+     {-1, 0.5, 1e-3},
+     8,
+     1000,
+     20000,
+     3,
+     7,
+     false,
+     "3.BMP",
+     TImageFormat::Bmp},
+    {"list_needs_no_output",
+     {"--film", "0", "0", "1", "--frames", "1", "--list", "--range", "0-0"},
+     {0, 0, 1},
+     1,
+     1000,
+     1000,
+     0,
+     0,
+     true,
+     "",
+     TImageFormat::Png},
+};
+
+class FilmRequestTest : public ::testing::TestWithParam<TFilmCase> {};
+
+TEST_P(FilmRequestTest, ReadsEveryField) {
+  const TFilmCase& c = GetParam();
+  const TCommand command = ParseArguments(Views(c.Words));
+  const TFilmRequest* request = std::get_if<TFilmRequest>(&command);
+  ASSERT_NE(request, nullptr) << std::get<TUsageError>(command).Message;
+  EXPECT_EQ(request->Frame.Region.X, c.Target.X);
+  EXPECT_EQ(request->Frame.Region.Y, c.Target.Y);
+  EXPECT_EQ(request->Frame.Region.Size, c.Target.Size);
+  EXPECT_EQ(request->Frames, c.Frames);
+  EXPECT_EQ(request->Frame.Limit, c.FirstLimit);
+  EXPECT_EQ(request->LastLimit, c.LastLimit);
+  EXPECT_EQ(request->First, c.First);
+  EXPECT_EQ(request->Last, c.Last);
+  EXPECT_EQ(request->List, c.List);
+  EXPECT_EQ(request->Frame.Format, c.Format);
+  if (*c.Frame3) {
+    EXPECT_EQ(FrameFileName(request->Pattern, 3), c.Frame3);
+  }
+  const TFilm film = FilmOf(*request);
+  EXPECT_EQ(film.Width, request->Frame.Width);
+  EXPECT_EQ(film.Height, request->Frame.Height);
+  EXPECT_EQ(film.FirstLimit, c.FirstLimit);
+  EXPECT_EQ(film.LastLimit, c.LastLimit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FilmRequestTest, ::testing::ValuesIn(FilmCases), CaseName());
+
 struct TInfoCase {
   const char* Name;
   std::vector<std::string> Words;
@@ -194,6 +274,10 @@ const TSelectCase SelectCases[] = {
     {"help", {"--help"}, true},
     {"short_help", {"-h"}, true},
     {"version", {"--version"}, true},
+    {"film", {"--film"}, true},
+    {"frames_attached", {"--frames=3"}, true},
+    {"range", {"-style", "fusion", "--range", "1-2"}, true},
+    {"list", {"--list"}, true},
 };
 
 class SelectTest : public ::testing::TestWithParam<TSelectCase> {};

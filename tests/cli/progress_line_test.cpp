@@ -80,4 +80,33 @@ TEST_P(ProgressLineTest, FitsTheWidth) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProgressLineTest, ::testing::ValuesIn(LineCases), CaseName());
 
+struct TEstimateCase {
+  const char* Name;
+  int Done;
+  double Elapsed;
+  double Left;
+  const char* Line;
+};
+
+// The caller's estimate of the time left stands in for the rate of the units done.
+const TEstimateCase EstimateCases[] = {
+    {"estimate_longer_than_the_rows_say", 100, 30, 600,
+     "[#######........................]   25%  100/400 rows  0:30 elapsed, 10:00 left"},
+    {"estimate_shorter", 300, 30, 2.5,
+     "[########################........]   75%  300/400 rows  0:30 elapsed, 0:02 left"},
+    {"estimate_unknown", 100, 30, -1,
+     "[#######........................]   25%  100/400 rows  0:30 elapsed, --:-- left"},
+};
+
+class EstimateLineTest : public ::testing::TestWithParam<TEstimateCase> {};
+
+TEST_P(EstimateLineTest, ShowsTheGivenTimeLeft) {
+  const TEstimateCase& c = GetParam();
+  const std::string line = ProgressLine("rows", c.Done, 400, c.Elapsed, 80, c.Left);
+  EXPECT_EQ(line, c.Line);
+  EXPECT_EQ(line.size(), 79u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EstimateLineTest, ::testing::ValuesIn(EstimateCases), CaseName());
+
 }  // namespace

@@ -254,6 +254,8 @@ TEST_F(ProgramFixture, UsageLineNamesEveryOption) {
       UsageLine(),
       "usage: ostrilo --render X Y SIDE --output FILE [--limit N] [--size SIZE] [--part K/N]\n"
       "               [--threads N] [--quiet]\n"
+      "       ostrilo --film X Y SIDE --frames F --output NAME-%05d.png [--limit N|FIRST:LAST]\n"
+      "               [--range A-B] [--list] [--size SIZE] [--threads N] [--quiet]\n"
       "       ostrilo --join PART... --output FILE [--quiet]");
 }
 
@@ -284,6 +286,7 @@ TEST_P(InfoTest, PrintsOnStandardOutput) {
       EXPECT_EQ(run.Out.rfind(UsageLine() + "\n", 0), 0u) << run.Out;
       for (const char* option :
            {"--render X Y SIDE", "--output FILE", "--limit N", "--size SIZE", "--part K/N",
+            "--film X Y SIDE", "--frames F", "--range A-B", "--list", "FIRST:LAST",
             "--join PART...", "--threads N", "--quiet", "--help", "--version", "Ostrilo-View"}) {
         EXPECT_NE(run.Out.find(option), std::string::npos) << option;
       }
@@ -390,6 +393,30 @@ TEST_P(ProgressTest, BarOnlyOnATerminal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProgressTest, ::testing::ValuesIn(ProgressCases), CaseName());
+
+// On a terminal the bar's estimate of the time left comes from a pre-pass over a sparse grid of
+// the picture's own pixels; the picture is rendered apart from it, so the file is byte for byte
+// the one a quiet run writes, for a BMP file's bands, taken bottom first, as for a PNG file's.
+TEST_F(ProgramFixture, ThePrePassChangesNoPixel) {
+  for (const char* extension : {".png", ".bmp"}) {
+    const std::vector<std::string> view = {"--render", "-0.748", "0.095",  "0.006",
+                                           "--limit",  "2000",   "--size", "333x517"};
+    const std::string shown = std::string("shown") + extension;
+    const std::string quiet = std::string("quiet") + extension;
+    std::vector<std::string> arguments = view;
+    arguments.insert(arguments.end(), {"--output", shown});
+    const TRunResult bar = RunInFolder(arguments, true);
+    ASSERT_TRUE(bar.Exited && bar.ExitCode == ExitSuccess) << bar.Err;
+    EXPECT_NE(bar.Err.find("100%  517/517 rows"), std::string::npos) << bar.Err;
+    arguments = view;
+    arguments.insert(arguments.end(), {"--output", quiet, "--quiet"});
+    const TRunResult none = RunInFolder(arguments, true);
+    ASSERT_TRUE(none.Exited && none.ExitCode == ExitSuccess) << none.Err;
+    EXPECT_EQ(none.Err, "");
+    EXPECT_FALSE(Contents(quiet).empty());
+    EXPECT_TRUE(Contents(shown) == Contents(quiet)) << extension;
+  }
+}
 
 struct TStopCase {
   const char* Name;

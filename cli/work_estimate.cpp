@@ -1,0 +1,130 @@
+#include "cli/work_estimate.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "core/column_kernel.h"
+#include "core/float_env.h"
+
+namespace {
+// How often the caller is asked whether to stop while the pre-pass runs: short, as a small
+// picture's pre-pass takes less than this.
+constexpr std::chrono::milliseconds PollInterval{1};
+
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The rows of Band the pre-pass samples: every PrePassStep-th from the middle of the first step,
+// or the band's middle row when it is shorter than a step.
+std::vector<std::int32_t> SampledRows(const TBand& Band) {
+  std::vector<std::int32_t> rows;
+  for (std::int32_t r = PrePassStep / 2; r < Band.Rows; r += PrePassStep)
+    rows.push_back(Band.FirstRow + r);
+  if (rows.empty()) rows.push_back(Band.FirstRow + Band.Rows / 2);
+  return rows;
+}
+}  // namespace
+
+TWorkMap::TWorkMap(std::vector<TBand> Bands, std::int32_t Width, std::int32_t SliceColumns,
+                   std::vector<double> Costs)
+    : Bands_(std::move(Bands)),
+      Width_(Width),
+      SliceColumns_(SliceColumns),
+      Slices_((Width + SliceColumns - 1) / SliceColumns),
+      Costs_(std::move(Costs)) {
+  BandsBefore_.reserve(Bands_.size());
+  for (std::size_t b = 0; b < Bands_.size(); ++b) {
+    BandsBefore_.push_back(Total_);
+    for (std::int32_t s = 0; s < Slices_; ++s) Total_ += Costs_[b * std::size_t(Slices_) + s];
+  }
+}
+
+double TWorkMap::Done(std::uint64_t PixelsDone) const {
+  for (std::size_t b = 0; b < Bands_.size(); ++b) {
+    const std::uint64_t pixels = std::uint64_t(Bands_[b].Rows) * std::uint64_t(Width_);
+    if (PixelsDone >= pixels) {
+      PixelsDone -= pixels;
+      continue;
+    }
+    // Within the band: the columns from the left, as a share of the band's.
+    const double columns = double(PixelsDone) / double(Bands_[b].Rows);
+    double done = BandsBefore_[b];
+    const double* costs = Costs_.data() + b * std::size_t(Slices_);
+    for (std::int32_t s = 0; s < Slices_; ++s) {
+      const double first = double(s) * SliceColumns_;
+      const double width = std::min<double>(SliceColumns_, Width_ - first);
+      if (columns >= first + width) {
+        done += costs[s];
+      } else {
+        done += costs[s] * std::max(0.0, columns - first) / width;
+        break;
+      }
+    }
+    return done;
+  }
+  return Total_;
+}
+
+double TimeLeft(double ElapsedSeconds, double DoneCost, double TotalCost) {
+  if (DoneCost >= TotalCost) return 0;
+  if (!(DoneCost > 0)) return -1;
+  return ElapsedSeconds * (TotalCost - DoneCost) / DoneCost;
+}
+
+std::optional<TWorkMap> EstimateWork(const TRegion& Region, std::int32_t Limit, std::int32_t Width,
+                                     std::int32_t Height, const std::vector<TBand>& Bands,
+                                     unsigned Threads, const std::function<bool()>& Stopped) {
+  const std::int32_t slices = (Width + PrePassStep - 1) / PrePassStep;
+  std::vector<std::vector<double>> ys(Bands.size());
+  for (std::size_t b = 0; b < Bands.size(); ++b) {
+    for (const std::int32_t r : SampledRows(Bands[b]))
+      ys[b].push_back(PlaneY(Region, r, Width, Height));
+  }
+  std::vector<double> costs(Bands.size() * std::size_t(slices));
+  std::atomic<bool> stop{false};
+  std::atomic<std::size_t> next{0};
+  std::atomic<unsigned> running{0};
+  const auto work = [&] {
+    SetFloatEnvironment();
+    TShadowGauge gauge;
+    TKernelOptions options;
+    options.Gauge = &gauge;
+    std::vector<TColourValue> colours;
+    for (;;) {
+      const std::size_t item = next.fetch_add(1);
+      if (item >= costs.size()) break;
+      const std::size_t b = item / std::size_t(slices);
+      const std::int32_t s = std::int32_t(item % std::size_t(slices));
+      const std::int32_t first = s * PrePassStep;
+      const std::int32_t width = std::min(PrePassStep, Width - first);
+      const double x = PlaneX(Region, first + width / 2, Width);
+      colours.resize(ys[b].size());
+      const double start = ThreadSeconds();
+      if (!ColourColumn(x, ys[b].data(), int(ys[b].size()), Limit, colours.data(), &stop, options))
+        break;
+      // The time per pixel sampled, for every pixel of the slice.
+      costs[item] =
+          (ThreadSeconds() - start) / double(ys[b].size()) * double(width) * double(Bands[b].Rows);
+    }
+    running.fetch_sub(1);
+  };
+  if (Threads == 0) Threads = std::max(1u, std::thread::hardware_concurrency());
+  Threads = unsigned(std::min<std::size_t>(Threads, costs.size()));
+  running = Threads;
+  std::vector<std::thread> workers;
+  for (unsigned i = 0; i < Threads; ++i) workers.emplace_back(work);
+  while (running.load() > 0) {
+    if (Stopped()) stop = true;
+    std::this_thread::sleep_for(PollInterval);
+  }
+  for (std::thread& worker : workers) worker.join();
+  if (stop.load()) return std::nullopt;
+  return TWorkMap(Bands, Width, PrePassStep, std::move(costs));
+}

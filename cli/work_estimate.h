@@ -1,0 +1,58 @@
+// Where a picture's work lies, estimated before the render by a sparse pre-pass, and the time
+// left that follows from it; showing the estimate is left to the progress bar.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/band_engine.h"
+#include "core/region.h"
+
+// The estimated cost of every band of a picture, each band cut into slices of SliceColumns
+// columns (the last one narrower), in the order the band engine hands out its work: band after
+// band, and within a band from the left column to the right. The unit does not matter, only how
+// the costs compare.
+class TWorkMap {
+ public:
+  TWorkMap() = default;
+  // Costs holds one cost per slice: band b's slice s at Costs[b * Slices + s], where Slices is
+  // Width / SliceColumns rounded up.
+  TWorkMap(std::vector<TBand> Bands, std::int32_t Width, std::int32_t SliceColumns,
+           std::vector<double> Costs);
+
+  double Total() const { return Total_; }
+
+  // The cost of the work done when the engine has coloured PixelsDone pixels: the bands before
+  // wholly, then the columns of the next band from the left, a slice's cost spread evenly over
+  // its columns.
+  double Done(std::uint64_t PixelsDone) const;
+
+ private:
+  std::vector<TBand> Bands_;
+  std::int32_t Width_ = 0;
+  std::int32_t SliceColumns_ = 1;
+  std::int32_t Slices_ = 0;
+  std::vector<double> Costs_;
+  std::vector<double> BandsBefore_;  // the cost of the bands before each band
+  double Total_ = 0;
+};
+
+// ElapsedSeconds * (TotalCost - DoneCost) / DoneCost: the time left if the rest of the work goes
+// at the rate the work done went. Negative (unknown) while no work is done; 0 once all is.
+double TimeLeft(double ElapsedSeconds, double DoneCost, double TotalCost);
+
+// The pre-pass samples one pixel in PrePassStep of every row and of every column.
+inline constexpr std::int32_t PrePassStep = 16;
+
+// Estimates the work of the picture of Region at Limit, Width x Height, in Bands as the band
+// engine will render them, by colouring a sparse grid of its own pixels (the middle column of
+// every slice of PrePassStep columns; every PrePassStep-th row of each band, or its middle row
+// when it has fewer) with the render's own kernel on Threads workers (0: one per hardware
+// thread), and timing each run of a band's rows in processor time, so that other programs
+// sharing the processor do not count. The pixels coloured are thrown away: the picture is
+// rendered apart from them. Empty when Stopped, asked every few milliseconds, said to stop.
+std::optional<TWorkMap> EstimateWork(const TRegion& Region, std::int32_t Limit, std::int32_t Width,
+                                     std::int32_t Height, const std::vector<TBand>& Bands,
+                                     unsigned Threads, const std::function<bool()>& Stopped);

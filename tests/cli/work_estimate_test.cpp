@@ -1,0 +1,109 @@
+// The estimate of the time left: the arithmetic from work done to time left, the work done after
+// a number of pixels in the order the band engine colours them, and the pre-pass's map of a real
+// picture covering every band and heeding a stop.
+#include "cli/work_estimate.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/support/test_names.h"
+
+namespace {
+
+struct TLeftCase {
+  const char* Name;
+  double Elapsed;
+  double Done;
+  double Total;
+  double Left;
+};
+
+const TLeftCase LeftCases[] = {
+    {"quarter_done", 10, 25, 100, 30},      {"most_done", 4, 80, 100, 1},
+    {"costly_part_first", 90, 90, 100, 10}, {"nothing_done_is_unknown", 10, 0, 100, -1},
+    {"all_done", 10, 100, 100, 0},          {"past_the_total", 10, 110, 100, 0},
+    {"no_time_yet", 0, 50, 100, 0},         {"nothing_to_do", 0, 0, 0, 0},
+};
+
+class TimeLeftTest : public ::testing::TestWithParam<TLeftCase> {};
+
+TEST_P(TimeLeftTest, ElapsedTimesWorkLeftOverWorkDone) {
+  const TLeftCase& c = GetParam();
+  EXPECT_DOUBLE_EQ(TimeLeft(c.Elapsed, c.Done, c.Total), c.Left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TimeLeftTest, ::testing::ValuesIn(LeftCases), CaseName());
+
+// Two bands of a picture 5 columns wide, 2 rows and 1 row high, in slices of 2 columns (the last
+// slice 1 column): band 0 costs 1, 2 and 4 from the left, band 1 costs 8, 16 and 32.
+TWorkMap SmallMap() {
+  return TWorkMap({{0, 2}, {2, 1}}, 5, 2, {1, 2, 4, 8, 16, 32});
+}
+
+struct TDoneCase {
+  const char* Name;
+  std::uint64_t Pixels;
+  double Done;
+};
+
+const TDoneCase DoneCases[] = {
+    {"nothing", 0, 0},
+    {"half_a_slice", 2, 0.5},
+    {"three_quarters_of_a_slice", 3, 0.75},
+    {"first_slice", 4, 1},
+    {"into_the_second_slice", 5, 1.5},
+    {"into_the_narrow_last_slice", 9, 5},
+    {"first_band", 10, 7},
+    {"first_band_and_a_column", 11, 7 + 4},
+    {"two_slices_of_the_second_band", 14, 7 + 8 + 16},
+    {"everything", 15, 63},
+    {"more_than_everything", 1000, 63},
+};
+
+class WorkDoneTest : public ::testing::TestWithParam<TDoneCase> {};
+
+TEST_P(WorkDoneTest, BandsInOrderThenColumnsFromTheLeft) {
+  const TWorkMap map = SmallMap();
+  EXPECT_DOUBLE_EQ(map.Total(), 63);
+  EXPECT_DOUBLE_EQ(map.Done(GetParam().Pixels), GetParam().Done);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WorkDoneTest, ::testing::ValuesIn(DoneCases), CaseName());
+
+// A picture 40 columns wide in bands of 3, 20 and 1 rows, bottom band first as a BMP file takes
+// them: the pre-pass finds work in every band (a band thinner than the step is sampled too) and
+// every slice, and the work done grows with every band to the whole.
+TEST(EstimateWork, CoversEveryBandOfThePicture) {
+  const std::vector<TBand> bands = {{21, 3}, {1, 20}, {0, 1}};
+  const std::optional<TWorkMap> map =
+      EstimateWork({-0.748, 0.095, 0.006}, 500, 40, 24, bands, 2, [] { return false; });
+  ASSERT_TRUE(map.has_value());
+  EXPECT_GT(map->Total(), 0);
+  std::uint64_t pixels = 0;
+  double before = 0;
+  for (const TBand& band : bands) {
+    for (std::int32_t column = 1; column <= 40; ++column) {
+      const double done = map->Done(pixels + std::uint64_t(band.Rows) * std::uint64_t(column));
+      EXPECT_GT(done, before) << "band from row " << band.FirstRow << ", column " << column;
+      before = done;
+    }
+    pixels += std::uint64_t(band.Rows) * 40;
+  }
+  EXPECT_DOUBLE_EQ(map->Done(pixels), map->Total());
+}
+
+// Asked to stop, the pre-pass gives up at once, even at a limit that would take hours.
+TEST(EstimateWork, StopsWhenAsked) {
+  const std::vector<TBand> bands = {{0, 400}};
+  int asked = 0;
+  const std::optional<TWorkMap> map =
+      EstimateWork({-0.748, 0.095, 0.006}, 2147483647, 400, 400, bands, 1, [&] {
+        ++asked;
+        return true;
+      });
+  EXPECT_FALSE(map.has_value());
+  EXPECT_GE(asked, 1);
+}
+
+}  // namespace
