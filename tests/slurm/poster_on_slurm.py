@@ -419,7 +419,8 @@ def main():
         print(f"FAILED: {failure}\n{cluster.logs()}", file=sys.stderr)
     finally:
         cluster.stop()
-        if status == 0:
+        # A skip has printed its daemons' logs already; a failure keeps every file to look at.
+        if status != 1:
             shutil.rmtree(root, ignore_errors=True)
         else:
             print(f"The cluster's files are kept in {root}", file=sys.stderr)
