@@ -377,6 +377,10 @@ TFilm FilmOf(const TFilmRequest& Request) {
 }
 
 bool SelectsCommandLine(const std::vector<std::string_view>& Words) {
+  // With --view the words open the window at a view, and a --limit among them is the view's.
+  if (std::find(Words.begin(), Words.end(), std::string_view("--view")) != Words.end()) {
+    return false;
+  }
   return std::any_of(Words.begin(), Words.end(), [](std::string_view Word) {
     const std::string_view name = Word.substr(0, Word.find('='));
     return std::find(std::begin(Options), std::end(Options), name) != std::end(Options);

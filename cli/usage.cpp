@@ -21,7 +21,10 @@ std::string UsageLine(std::string_view Program) {
          std::string(program.size(), ' ') +
          " [--range A-B] [--list] [--size SIZE] [--threads N] [--quiet]\n"
          "       " +
-         program + " --join PART... --output FILE [--quiet]";
+         program + " --join PART... --output FILE [--quiet]" +
+         (Program == ProgramName
+              ? "\n       " + program + " [--view X Y SIDE [--limit N] | --view FILE.png]"
+              : std::string());
 }
 
 std::string HelpText(std::string_view Program) {
@@ -35,8 +38,8 @@ std::string HelpText(std::string_view Program) {
   text +=
       "\n"
       "  --render X Y SIDE  the view: lower-left corner X + Yi, and SIDE the width it\n"
-      "                     spans, as the window's boxes show them (decimal numbers),\n"
-      "                     e.g. --render -2.5 -2 4\n"
+      "                     spans (decimal numbers), e.g. --render -2.5 -2 4; the\n"
+      "                     window's Ctrl+C copies a view's exact numbers\n"
       "  --output FILE      the picture file: FILE ends in .bmp (24-bit BMP) or .png\n"
       "  --limit N          the iteration limit, decimal or hexadecimal ($3E8, 0x3E8);\n"
       "                     default " +
@@ -64,6 +67,12 @@ std::string HelpText(std::string_view Program) {
       "                     the same file that one render of the whole writes\n";
   text += "  --threads N        worker threads, 1 to " + std::to_string(MaxThreads) +
           "; default one per\n                     processor thread\n";
+  if (Program == ProgramName) {
+    text +=
+        "  --view X Y SIDE    opens the window at that view, rendered at once as a Zoom\n"
+        "                     to it (--limit N sets the iteration box)\n"
+        "  --view FILE.png    opens the window at the view a PNG file of ours names\n";
+  }
   text +=
       "  --quiet            no progress bar (it is drawn only on a terminal)\n"
       "  -h, --help         this help\n"

@@ -10,12 +10,12 @@
 
 #include "core/region.h"
 
-struct TView {
+struct TShownView {
   TRegion Region;
   std::int32_t IterLimit;
 };
 
-inline bool operator==(const TView& A, const TView& B) {
+inline bool operator==(const TShownView& A, const TShownView& B) {
   return A.Region.X == B.Region.X && A.Region.Y == B.Region.Y && A.Region.Size == B.Region.Size &&
          A.IterLimit == B.IterLimit;
 }
@@ -25,7 +25,7 @@ class THistory {
   // A view just shown becomes the current entry; the entries ahead of the old current one are
   // dropped. The current view shown again (a render of the same square at the same limit) adds
   // nothing, as reloading a page does not.
-  void Add(const TView& View) {
+  void Add(const TShownView& View) {
     if (Current_ < Views_.size() && Views_[Current_] == View) return;
     if (!Views_.empty()) Views_.resize(Current_ + 1);
     Views_.push_back(View);
@@ -33,11 +33,11 @@ class THistory {
   }
 
   // Moves to the entry before (or after) the current one and returns it; nothing at either end.
-  std::optional<TView> Back() {
+  std::optional<TShownView> Back() {
     if (Views_.empty() || Current_ == 0) return std::nullopt;
     return Views_[--Current_];
   }
-  std::optional<TView> Forward() {
+  std::optional<TShownView> Forward() {
     if (Current_ + 1 >= Views_.size()) return std::nullopt;
     return Views_[++Current_];
   }
@@ -47,6 +47,6 @@ class THistory {
   std::size_t Current() const { return Current_; }
 
  private:
-  std::vector<TView> Views_;
+  std::vector<TShownView> Views_;
   std::size_t Current_ = 0;
 };

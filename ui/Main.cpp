@@ -284,7 +284,7 @@ void TMainForm::OpenView(const TRegion& Region, const std::optional<std::string>
   ZoomClick(this);
 }
 
-void TMainForm::ShowView(const std::optional<TView>& View) {
+void TMainForm::ShowView(const std::optional<TShownView>& View) {
   if (!View) return;  // at either end nothing happens
   // The view's square and limit become the pending ones, as if chosen and typed, so that Zoom
   // renders it again afterwards.

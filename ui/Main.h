@@ -115,7 +115,7 @@ class TMainForm : public TForm {
   // Draws the shown region column by column; false when Escape or a close stopped it.
   bool DrawPicture();
   // Renders a view from the history without adding it again.
-  void ShowView(const std::optional<TView>& View);
+  void ShowView(const std::optional<TShownView>& View);
   // Sets the pending square from the press to pointer column X and sizes the band to it; false,
   // changing nothing, when the square would reach beyond the double range.
   bool FollowPointer(int X);

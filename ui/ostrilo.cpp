@@ -7,6 +7,7 @@
 
 #include "cli/command_line.h"
 #include "cli/display_check.h"
+#include "cli/window_view.h"
 #include "core/float_env.h"
 #include "toolkit/forms.h"
 #include "ui/Main.h"
@@ -16,10 +17,18 @@ int main(int argc, char** argv) {
   SetFloatEnvironment();
   // Before any Qt object exists: the command line runs where there is no display at all.
   if (SelectsCommandLine(argc, argv)) return RunCommandLine(argc, argv);
+  const std::vector<std::string_view> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // A view to open at is read, and bad words reported as the command line reports them, before
+  // any window opens.
+  const auto view = ReadWindowView(words);
+  if (const TUsageError* error = std::get_if<TUsageError>(&view)) {
+    std::fprintf(stderr, "%s: %s\n%s\n", ProgramName, error->Message.c_str(),
+                 UsageLine(ProgramName).c_str());
+    return ExitUsage;
+  }
   // Without a display Qt would end the process with a message of its own about plugins; say
   // plainly what is missing and what works without one.
-  if (!DisplayGiven(std::vector<std::string_view>(argv + (argc > 0 ? 1 : 0), argv + argc),
-                    [](const char* Name) -> const char* { return std::getenv(Name); })) {
+  if (!DisplayGiven(words, [](const char* Name) -> const char* { return std::getenv(Name); })) {
     std::fprintf(stderr, "%s\n", NoDisplayMessage(ProgramName).c_str());
     return 1;
   }
@@ -28,6 +37,9 @@ int main(int argc, char** argv) {
     Application->Initialize();
     Application->CreateForm(MainForm);
     Application->CreateForm(AboutBox);
+    if (const TWindowView* open = std::get_if<TWindowView>(&view)) {
+      Application->HandleEvent([&] { MainForm->OpenView(open->Region, open->Limit); });
+    }
     Application->Run();
   } catch (const std::exception& E) {
     Application->ShowException(E);

@@ -101,6 +101,9 @@ const TPictureCase PictureCases[] = {
     {"tall_bottom_up", BoundaryRich, 200, 45, 300, 0, 300, 11, true, 1},
     {"middle_rows_only", DefaultRegion, 200, 200, 90, 13, 17, 4, true, 5},
     {"more_threads_than_columns", BoundaryRich, 300, 3, 60, 0, 60, 2, false, 8},
+    {"n257x100", BoundaryRich, 300, 257, 100, 0, 100, 9, false, 2},
+    {"n100x257", BoundaryRich, 300, 100, 257, 0, 257, 16, true, 2},
+    {"n1x1000", DefaultRegion, 200, 1, 1000, 0, 1000, 64, false, 2},
 };
 
 class BandPictureTest : public ::testing::TestWithParam<TPictureCase> {

@@ -10,10 +10,10 @@
 #include "tests/support/test_names.h"
 
 namespace {
-const TView A{DefaultRegion, 1000};
-const TView B{{-0.75, 0.1, 0.01}, 1000};
-const TView C{{-0.75, 0.1, 0.01}, 5000};  // B's square at another limit
-const TView D{{-0.745, 0.11, 0.001}, 5000};
+const TShownView A{DefaultRegion, 1000};
+const TShownView B{{-0.75, 0.1, 0.01}, 1000};
+const TShownView C{{-0.75, 0.1, 0.01}, 5000};  // B's square at another limit
+const TShownView D{{-0.745, 0.11, 0.001}, 5000};
 
 // Steps: 'a'..'d' add that view, '<' goes back, '>' goes forward. Expected: after each step, the
 // view returned by a move ('-' when nothing happened, ' ' for adds), then the size and position.
@@ -35,7 +35,7 @@ const THistoryCase Cases[] = {
     {"the_current_view_after_going_back_adds_nothing", "abc<b>", "   b c", 3, 2},
 };
 
-TView ViewOf(char Name) {
+TShownView ViewOf(char Name) {
   switch (Name) {
     case 'a':
       return A;
@@ -58,7 +58,7 @@ TEST_P(HistoryTest, MovesLikeABrowser) {
   for (std::size_t i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE("step " + std::to_string(i) + " '" + steps[i] + "'");
     if (steps[i] == '<' || steps[i] == '>') {
-      const std::optional<TView> view = steps[i] == '<' ? history.Back() : history.Forward();
+      const std::optional<TShownView> view = steps[i] == '<' ? history.Back() : history.Forward();
       if (moves[i] == '-') {
         EXPECT_FALSE(view.has_value());
       } else {

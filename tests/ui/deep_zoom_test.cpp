@@ -183,6 +183,7 @@ TEST_F(DeepZoomTest, SelectionLeavingTheDoubleRangeIsReportedAndChangesNothing) 
   // A left press that far out reaches the picture only while another button holds the pointer
   // there; its point is refused the same way.
   const testkit::TBoxWatcher boxes;
+  const testkit::TPopupWatcher menus("");  // the right button's menu, left unused
   Press(MainForm->Image1, TMouseButton::mbRight, 0, 399);
   Press(MainForm->Image1, TMouseButton::mbLeft, 39999, 399);
   Release(MainForm->Image1, TMouseButton::mbLeft, 39999, 399);

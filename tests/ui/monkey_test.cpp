@@ -158,8 +158,11 @@ class MonkeyTest : public MainFormTest {
     MainFormTest::SetUp();
     testkit::AllowPointerOutsideWindow();
     Log_ = std::make_unique<testkit::TPointerLog>(MainForm->Image1);
+    // A right press on the picture opens its menu, which the monkey leaves unused.
+    Menus_.emplace("");
   }
   void TearDown() override {
+    Menus_.reset();
     Log_.reset();
     MainFormTest::TearDown();
     Scratch_.reset();
@@ -203,6 +206,7 @@ class MonkeyTest : public MainFormTest {
   std::map<std::string, int> Outcomes_;
   double Smallest_ = 4, Largest_ = 4;
   std::optional<TScratchDirectory> Scratch_;
+  std::optional<testkit::TPopupWatcher> Menus_;
   // The number of the last save. The program numbers saves per process and tests before this one
   // may have saved, so the first save here may take any number; each later one takes the next.
   int LastSave_ = 0;

@@ -47,6 +47,7 @@ class DragTest : public MainFormTest, public ::testing::WithParamInterface<TDrag
 TEST_P(DragTest, ReleaseWritesTheSelectedCorners) {
   const TDragCase& c = GetParam();
   ClickReset();
+  const testkit::TPopupWatcher menus("");  // the right button's menu, left unused
   Press(MainForm->Image1, c.Button, c.PressX, c.PressY);
   Move(MainForm->Image1, (c.PressX + c.ReleaseX) / 2, c.ReleaseY);
   Release(MainForm->Image1, c.Button, c.ReleaseX, c.ReleaseY);

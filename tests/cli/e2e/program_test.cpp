@@ -256,7 +256,8 @@ TEST_F(ProgramFixture, UsageLineNamesEveryOption) {
       "               [--threads N] [--quiet]\n"
       "       ostrilo --film X Y SIDE --frames F --output NAME-%05d.png [--limit N|FIRST:LAST]\n"
       "               [--range A-B] [--list] [--size SIZE] [--threads N] [--quiet]\n"
-      "       ostrilo --join PART... --output FILE [--quiet]");
+      "       ostrilo --join PART... --output FILE [--quiet]\n"
+      "       ostrilo [--view X Y SIDE [--limit N] | --view FILE.png]");
 }
 
 enum class TInfo { Help, Version, UnknownQtOption };

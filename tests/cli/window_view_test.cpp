@@ -1,0 +1,121 @@
+// The words that open the window at a view: the view read, Qt's own words left to the window,
+// and bad words reported before any window opens.
+#include "cli/window_view.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli/byte_sink.h"
+#include "cli/png_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+TEST(WindowView, WordsWithoutAViewLeaveTheWindowAsAlways) {
+  for (const std::vector<std::string_view>& words :
+       {std::vector<std::string_view>{}, {"-platform", "offscreen"}, {"-style", "fusion"}}) {
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(ReadWindowView(words)));
+  }
+}
+
+TEST(WindowView, ViewsRead) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string_view> Words;
+    TRegion Region;
+    std::optional<std::string> Limit;
+  };
+  const Case cases[] = {
+      {"view", {"--view", "-0.748", "0.095", "0.006"}, {-0.748, 0.095, 0.006}, std::nullopt},
+      {"view and limit",
+       {"--view", "-0.748", "0.095", "0.006", "--limit", "$1388"},
+       {-0.748, 0.095, 0.006},
+       "$1388"},
+      {"limit first", {"--limit", "7", "--view", "1", "2", "3"}, {1, 2, 3}, "7"},
+      {"beside Qt's words",
+       {"-style", "fusion", "--view", "0.25", "-0", "1e-3"},
+       {0.25, -0.0, 1e-3},
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto read = ReadWindowView(c.Words);
+    ASSERT_TRUE(std::holds_alternative<TWindowView>(read));
+    const TWindowView& view = std::get<TWindowView>(read);
+    EXPECT_EQ(view.Region.X, c.Region.X);
+    EXPECT_EQ(std::signbit(view.Region.Y), std::signbit(c.Region.Y));
+    EXPECT_EQ(view.Region.Y, c.Region.Y);
+    EXPECT_EQ(view.Region.Size, c.Region.Size);
+    EXPECT_EQ(view.Limit, c.Limit);
+  }
+}
+
+TEST(WindowView, BadWordsAreUsageErrors) {
+  struct Case {
+    std::vector<std::string_view> Words;
+    const char* Message;
+  };
+  const Case cases[] = {
+      {{"--view", "1", "2"}, "--view: needs X Y SIDE, or a PNG file"},
+      {{"--view", "1", "2", "3", "4"}, "--view: needs X Y SIDE, or a PNG file"},
+      {{"--view", "a", "2", "3"}, "--view X: 'a' is not a number"},
+      {{"--view", "0x1p1", "2", "3"}, "--view X: '0x1p1' is not a decimal number"},
+      {{"--view", "1", "inf", "3"}, "--view Y: 'inf' is not a finite number"},
+      {{"--view", "1", "2", "0"}, "--view SIDE: '0' is not greater than 0"},
+      {{"--view", "1", "2", "1e-400"}, "--view SIDE: '1e-400' is too small: it rounds to 0"},
+      {{"--view", "1", "2", "3", "--limit", "1e3"}, "--limit: '1e3' is not a valid integer value"},
+      {{"--view", "1", "2", "3", "--limit"}, "--limit: missing N"},
+      {{"--view", "1", "2", "3", "--view", "1", "2", "3"}, "--view: given twice"},
+      {{"--view", "1", "2", "3", "--size", "10"}, "--size: not used with --view"},
+      {{"--view=1"}, "--view: takes its values as separate words"},
+      {{"--view", "/nonexistent/a.png"},
+       "--view: '/nonexistent/a.png' is not a PNG file that names a view"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Message);
+    const auto read = ReadWindowView(c.Words);
+    ASSERT_TRUE(std::holds_alternative<TUsageError>(read));
+    EXPECT_EQ(std::get<TUsageError>(read).Message, c.Message);
+  }
+}
+
+// A PNG file of ours opens at the view it names, bit for bit; one without a view is refused.
+TEST(WindowView, PngFiles) {
+  char pattern[] = "/tmp/ostrilo-view-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path folder = pattern;
+  const TView named{{0.1 + 0.2, -1.0 / 3, 5e-7}, 777, 3, 2, std::nullopt};
+  TMemorySink sink;
+  TPngWriter writer(3, 2, named, sink);
+  const std::uint8_t row[3] = {0, 1, 2};
+  writer.AddRow(row);
+  writer.AddRow(row);
+  writer.Finish();
+  const std::string ours = (folder / "ours.png").string();
+  std::ofstream(ours, std::ios::binary)
+      .write(reinterpret_cast<const char*>(sink.Bytes.data()), std::streamsize(sink.Bytes.size()));
+  const std::string other = (folder / "other.png").string();
+  std::ofstream(other, std::ios::binary) << "not a picture";
+
+  const auto read = ReadWindowView({"--view", ours});
+  ASSERT_TRUE(std::holds_alternative<TWindowView>(read));
+  EXPECT_EQ(std::get<TWindowView>(read).Region.X, named.Region.X);
+  EXPECT_EQ(std::get<TWindowView>(read).Region.Y, named.Region.Y);
+  EXPECT_EQ(std::get<TWindowView>(read).Region.Size, named.Region.Size);
+  EXPECT_EQ(std::get<TWindowView>(read).Limit, "777");
+  const auto limited = ReadWindowView({"--view", ours, "--limit", "50"});
+  ASSERT_TRUE(std::holds_alternative<TWindowView>(limited));
+  EXPECT_EQ(std::get<TWindowView>(limited).Limit, "50");
+  const auto refused = ReadWindowView({"--view", other});
+  ASSERT_TRUE(std::holds_alternative<TUsageError>(refused));
+  EXPECT_EQ(std::get<TUsageError>(refused).Message,
+            "--view: '" + other + "' is not a PNG file that names a view");
+  fs::remove_all(folder);
+}
+}  // namespace
