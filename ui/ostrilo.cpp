@@ -38,7 +38,12 @@ int main(int argc, char** argv) {
     Application->CreateForm(MainForm);
     Application->CreateForm(AboutBox);
     if (const TWindowView* open = std::get_if<TWindowView>(&view)) {
-      Application->HandleEvent([&] { MainForm->OpenView(open->Region, open->Limit); });
+      Application->HandleEvent([&] {
+        MainForm->OpenView(open->Region, open->Limit);
+        // The window became active during the render, with every button disabled: the focus
+        // goes where a plain start puts it.
+        if (!Application->Terminated()) MainForm->Reset->SetFocus();
+      });
     }
     Application->Run();
   } catch (const std::exception& E) {

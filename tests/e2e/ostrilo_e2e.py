@@ -16,6 +16,8 @@ OSTRILO_E2E_ARTIFACTS, when set, names a directory that receives a screenshot of
 """
 
 import argparse
+import decimal
+import fractions
 import os
 import signal
 import subprocess
@@ -105,20 +107,24 @@ class Expected:
 class Ostrilo:
     """The program running on a desktop, seen through its main window."""
 
-    def __init__(self, desktop, program, directory, scale=1):
+    def __init__(self, desktop, program, directory, scale=1, arguments=(), others=()):
+        """Starts the program with these arguments; others are the main windows of programs
+        that run beside it on the desktop."""
         self.desktop = desktop
         self.scale = scale
         self.directory = directory
         self.completed_status = None
+        self.others = list(others)
         extra = {}
         if scale != 1:
             extra["QT_SCALE_FACTOR"] = str(scale)
-        self.process = subprocess.Popen([program], cwd=directory, stdin=subprocess.DEVNULL,
+        self.process = subprocess.Popen([program, *arguments], cwd=directory,
+                                        stdin=subprocess.DEVNULL,
                                         env=desktop.environment(**extra))
 
         def main_window():
             expect(self.alive(), f"the program ended at start with exit code {self.process.poll()}")
-            return desktop.visible_windows(MAIN_TITLE)
+            return [w for w in desktop.visible_windows(MAIN_TITLE) if w not in self.others]
         found = wait_until(main_window, "the main window titled Ostrilo")
         expect(len(found) == 1, f"one main window expected, found {found}")
         self.window = found[0]
@@ -266,7 +272,8 @@ class Ostrilo:
         def shown():
             if guard is not None:
                 guard()
-            return [w for w in self.desktop.visible_windows(title) if w != self.window]
+            return [w for w in self.desktop.visible_windows(title)
+                    if w != self.window and w not in self.others]
 
         boxes = wait_until(shown, f"a box titled {title!r}")
         expect(len(boxes) == 1, f"one box titled {title!r} expected, found {boxes}")
@@ -878,6 +885,230 @@ def scenario_keyboard(desktop, expected, program, directory):
         app.stop()
 
 
+# The plane's arithmetic, to foresee the exact square a selection gives: the program forms the
+# pixel-to-plane mapping and the selection's sums in double-extended (a 64-bit significand,
+# rounded to nearest, ties to even) and narrows each result to a double once.
+
+def extended(value):
+    """A number rounded to double-extended, as a fraction."""
+    value = fractions.Fraction(value)
+    if value == 0:
+        return value
+    magnitude = abs(value)
+    exponent = magnitude.numerator.bit_length() - magnitude.denominator.bit_length()
+    if magnitude < fractions.Fraction(2) ** exponent:
+        exponent -= 1
+    unit = fractions.Fraction(2) ** (exponent - 63)
+    units, rest = divmod(magnitude, unit)
+    if 2 * rest > unit or (2 * rest == unit and units % 2 == 1):
+        units += 1
+    return units * unit if value > 0 else -units * unit
+
+
+def plane_x(region, column):
+    x, _, side = map(fractions.Fraction, region)
+    step = fractions.Fraction(1 / PICTURE[2])
+    return float(extended(extended(extended(column * side) * step) + x))
+
+
+def plane_y(region, row):
+    _, y, side = map(fractions.Fraction, region)
+    step = fractions.Fraction(1 / PICTURE[3])
+    return float(extended(extended(extended((PICTURE[3] - row) * side) * step) + y))
+
+
+def selected_square(region, press, column):
+    """The region, as texts that read back exactly, that a press at picture pixel press over
+    this region and a release at this column select."""
+    region = [float(v) for v in region]
+    left, anchor_y = plane_x(region, press[0]), plane_y(region, press[1])
+    side = float(extended(fractions.Fraction(plane_x(region, column)) - fractions.Fraction(left)))
+    bottom = float(extended(fractions.Fraction(anchor_y) - fractions.Fraction(side)))
+    return tuple(repr(v) for v in (left, bottom, side))
+
+
+def shortest_text(value):
+    """The shortest decimal that reads back to the double, written as the program writes it: in
+    the fixed or the scientific form, whichever is shorter, fixed on a tie ("0.0001", "1e-05")."""
+    sign, digits, exponent = decimal.Decimal(repr(float(value))).normalize().as_tuple()
+    figures = "".join(map(str, digits))
+    point = len(figures) + exponent  # the decimal point's place after the first figure's
+    if point <= 0:
+        fixed = "0." + "0" * -point + figures
+    elif point >= len(figures):
+        fixed = str(abs(int(value)))  # a whole number, written with all its digits
+    else:
+        fixed = figures[:point] + "." + figures[point:]
+    power = point - 1
+    scientific = (figures[0] + ("." + figures[1:] if len(figures) > 1 else "") +
+                  "e" + ("-" if power < 0 else "+") + "%02d" % abs(power))
+    text = fixed if len(fixed) <= len(scientific) else scientific
+    return ("-" if sign else "") + text
+
+
+def view_text(region, limit):
+    """The text Ctrl+C copies for a view."""
+    return "ostrilo --view " + " ".join(shortest_text(v) for v in region) + f" --limit {limit}"
+
+
+# Off round numbers: no number of this selection of the default region reads back from its 15
+# digits in the corner boxes, so only the exact numbers bring the view back.
+ODD_PRESS, ODD_COLUMN = (171, 187), 203
+# A text that is nearly a view, but with a side below 0.
+NO_VIEW = "ostrilo --view -1.2 0.3 -0.05 --limit 300"
+
+
+def tab_to_button(app):
+    """Moves the keyboard focus on with Tab until it shows on a button, and returns the screen
+    then: texts are compared with the focus away from their boxes, which it would frame."""
+    app.wait_for_keyboard()
+    last = {}
+
+    def on_button():
+        screen = app.screen()
+        focus = last["focus"] = app.focus_shown_on(screen)
+        if len(focus) == 1 and focus <= BUTTONS.keys():
+            return screen
+        app.desktop.key("Tab")
+        return None
+
+    try:
+        return wait_until(on_button, "Tab to move the focus to a button")
+    except AssertionError as failure:
+        raise AssertionError(f"{failure}; it shows on {sorted(last.get('focus', []))}")
+
+
+def scenario_views(desktop, expected, program, directory):
+    """A view travels as text: the program opens at a view given on its command line, or named
+    by a PNG file of its own, exactly as a Zoom to it would show it; Ctrl+C copies the view shown
+    and Ctrl+V in another run of the program shows it again; a clipboard without a view is told,
+    and changes nothing; bad arguments end the program before it opens a window."""
+    limit = 250
+    odd = selected_square(DEFAULT_REGION, ODD_PRESS, ODD_COLUMN)
+    exact = tuple(float(v) for v in odd)
+    expect(all(float("%.15g" % v) != v for v in exact),
+           f"the view {odd} has a number that reads back from 15 digits")
+    expected.request(odd, limit)
+    expected.request(DEFAULT_REGION, limit)
+    picture = expected.picture(odd, limit)
+    copied = view_text(exact, limit)
+    texts = {}
+    servers = []
+    first = second = None
+
+    try:
+        # Opened at the view: its exact picture, with the focus where a plain start puts it, on
+        # Reset and in no box, so that Ctrl+C at once copies the view.
+        first = Ostrilo(desktop, program, directory,
+                        arguments=["--view", *odd, "--limit", str(limit)])
+        texts["view"] = first.wait_for_render(picture, "the view given on the command line") \
+            .crop(*TEXT_BOXES)
+        first.wait_for_keyboard()
+        desktop.key("ctrl+c")
+        wait_until(lambda: desktop.clipboard() == copied,
+                   f"the clipboard to hold {copied!r}; it holds {desktop.clipboard()!r}")
+
+        # The texts and the limit box are those the same view shows after a Zoom: the square
+        # selected over the default region, at the limit the command line gave.
+        first.press("Reset")
+        default = expected.picture(DEFAULT_REGION, limit)
+        first.wait_for_render(default, f"the default region at the limit {limit} given")
+        first.drag(ODD_PRESS, (ODD_COLUMN, ODD_PRESS[1]))
+        first.wait_for_band(default, ODD_PRESS, ODD_COLUMN - ODD_PRESS[0])
+        first.press("Zoom")
+        zoomed = first.wait_for_render(picture, "the same square selected and zoomed into")
+        check_same(texts["view"], zoomed.crop(*TEXT_BOXES),
+                   "the texts of the view given against those after a Zoom to it")
+        # With the focus on Zoom, Ctrl+C copies the same numbers.
+        desktop.key("ctrl+c")
+        wait_until(lambda: desktop.clipboard() == copied,
+                   f"the clipboard to hold {copied!r} after the Zoom; it holds "
+                   f"{desktop.clipboard()!r}")
+        # The view given is the first page of the history.
+        desktop.key("alt+Left")
+        first.wait_for_render(default, "the default region, after Alt+Left")
+        desktop.key("alt+Left")
+        shown = first.wait_for_render(picture, "the view given, after two Alt+Left")
+        check_same(shown.crop(*TEXT_BOXES), texts["view"], "the texts of the view given in the "
+                                                           "history")
+
+        # A second run, started plain, pastes the view that the first run still offers.
+        second = Ostrilo(desktop, program, directory, others=[first.window])
+        second.wait_for_keyboard()
+        desktop.key("ctrl+v")
+        shown = second.wait_for_render(picture, "the pasted view in the second run")
+        check_same(shown.crop(*TEXT_BOXES), texts["view"], "the texts of the pasted view")
+        # The second window lies over the first: a close request ends the first run.
+        desktop.request_close(first.window)
+        expect(first.wait_for_exit() == 0,
+               "a close request ended the first run with a non-zero exit code")
+
+        # A text that is no view: a box says so, and the view stays as it was, to the last bit.
+        servers.append(desktop.serve_clipboard(NO_VIEW))
+        second.wait_for_keyboard()
+        desktop.key("ctrl+v")
+        second.confirm_box(second.wait_for_box(ERROR_TITLE), ERROR_TITLE)
+        shown = second.wait_for_render(picture, "the picture, unchanged after a paste of no view")
+        check_same(shown.crop(*TEXT_BOXES), texts["view"],
+                   "the texts after a paste of no view")
+        second.wait_for_keyboard()
+        desktop.key("ctrl+c")
+        wait_until(lambda: desktop.clipboard() == copied,
+                   f"the second run to copy {copied!r}; the clipboard holds "
+                   f"{desktop.clipboard()!r}")
+        second.press("Exit")
+        expect(second.wait_for_exit() == 0, "Exit ended the second run with a non-zero exit code")
+
+        # A PNG file of the command line names its view, which the window opens at.
+        scenario_directory = os.path.dirname(directory)
+        png = os.path.join(scenario_directory, "view.png")
+        done = subprocess.run([program, "--render", *odd, "--limit", str(limit), "--output", png,
+                               "--quiet"], capture_output=True, timeout=HANG_SECONDS)
+        expect(done.returncode == 0, f"--render gave exit code {done.returncode}: "
+                                     f"{done.stderr.decode(errors='replace')}")
+        code, pixels = desktop.run("convert", png, "-depth", "8", "ppm:-")
+        expect(code == 0, "ImageMagick could not read the PNG file written")
+        check_same(Picture.from_ppm(pixels), picture, "the PNG file against the view's picture")
+        third = Ostrilo(desktop, program, directory, arguments=["--view", png])
+        try:
+            third.wait_for_render(picture, "the view the PNG file names")
+            check_same(tab_to_button(third).crop(*TEXT_BOXES), texts["view"],
+                       "the texts of the PNG file's view")
+            third.press("Exit")
+            expect(third.wait_for_exit() == 0, "Exit ended the third run with a non-zero code")
+        finally:
+            third.stop()
+
+        # Bad arguments, and a PNG file that names no view, end the program with exit code 2
+        # and a message, before any part of its window starts.
+        plain = os.path.join(scenario_directory, "plain.png")
+        code, _ = desktop.run("convert", png, "-strip", plain)
+        expect(code == 0, "ImageMagick could not write a PNG file without text")
+        for arguments, what in ((["--view", "1", "2"], "two numbers"),
+                                (["--view", plain], "a PNG file without a view")):
+            with desktop.windows_created() as created:
+                done = subprocess.run([program, *arguments], cwd=directory, env=desktop.environment(),
+                                      stdin=subprocess.DEVNULL, capture_output=True,
+                                      timeout=HANG_SECONDS)
+            errors = done.stderr.decode(errors="replace")
+            expect(done.returncode == 2, f"--view with {what} gave exit code {done.returncode}")
+            lines = errors.splitlines()
+            expect(len(lines) >= 2 and lines[0].startswith("ostrilo: ") and
+                   lines[1].startswith("usage: "),
+                   f"--view with {what} printed {errors!r}, not a message and the usage")
+            expect(not done.stdout, f"--view with {what} printed {done.stdout!r} on its output")
+            expect(not created, f"--view with {what} created the windows {created}")
+        expect(not os.listdir(directory),
+               f"the working directory holds {sorted(os.listdir(directory))}")
+    finally:
+        for server in servers:
+            server.kill()
+            server.wait()
+        for app in (first, second):
+            if app is not None:
+                app.stop()
+
+
 class WaylandOstrilo(Ostrilo):
     """The program on weston's Wayland display, seen in weston's screen. A Wayland program does
     not learn, or tell, where its window is: it is found by how it looks."""
@@ -889,6 +1120,7 @@ class WaylandOstrilo(Ostrilo):
         self.directory = directory
         self.completed_status = None
         self.window = None
+        self.others = []
         self.origin = None
         with open(errors_path, "wb") as errors:
             self.process = subprocess.Popen([program], cwd=directory, stdin=subprocess.DEVNULL,
@@ -915,9 +1147,10 @@ class WaylandOstrilo(Ostrilo):
 
 def scenario_wayland(desktop, expected, program, directory):
     """The program natively on a Wayland display: at start, and its About box, look as on X to
-    the pixel; it renders, opens and closes the About box from the keyboard, and Exit ends it
-    cleanly."""
+    the pixel; it renders, copies a view through the compositor's clipboard and pastes it back
+    exactly, opens and closes the About box from the keyboard, and Exit ends it cleanly."""
     expected.request(DEFAULT_REGION, 1000)
+    expected.request(DEFAULT_REGION, 300)
 
     # The looks on X first, on the same desktop, with the pointer away from both windows.
     desktop.park_pointer()
@@ -951,8 +1184,30 @@ def scenario_wayland(desktop, expected, program, directory):
 
             # Space on Reset, where the focus starts.
             desktop.key("space")
-            app.wait_for_render(expected.picture(DEFAULT_REGION, 1000),
-                                "the default region on Wayland")
+            default = expected.picture(DEFAULT_REGION, 1000)
+            app.wait_for_render(default, "the default region on Wayland")
+
+            # The keyboard alone: three Shift+Tab to the limit box, a new limit, four Tab and
+            # Space on Zoom. Ctrl+C there copies that view; back in the limit box the old limit,
+            # three Tab and Space on Reset leave it; Ctrl+V brings it back exactly, with its
+            # texts and its limit. The focus then rests on Reset.
+            desktop.key("shift+Tab", "shift+Tab", "shift+Tab", "ctrl+a")
+            desktop.type("300")
+            desktop.key("Tab", "Tab", "Tab", "Tab")
+            app.wait_for_focus_shown("Zoom")
+            desktop.key("space")
+            other = expected.picture(DEFAULT_REGION, 300)
+            copied = app.wait_for_render(other, "the default region at 300 on Wayland")
+            desktop.key("ctrl+c", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "ctrl+a")
+            desktop.type("1000")
+            desktop.key("Tab", "Tab", "Tab")
+            app.wait_for_focus_shown("Reset")
+            desktop.key("space")
+            app.wait_for_render(default, "the default region at 1000 again on Wayland")
+            desktop.key("ctrl+v")
+            pasted = app.wait_for_render(other, "the pasted view on Wayland")
+            check_same(pasted.crop(*TEXT_BOXES), copied.crop(*TEXT_BOXES),
+                       "the texts of the pasted view on Wayland")
 
             # Four Tab to About; Enter closes the box, and the main window is active again.
             desktop.key("Tab", "Tab", "Tab", "Tab")
@@ -991,6 +1246,7 @@ SCENARIOS = {
     "dialog": scenario_dialog,
     "keyboard": scenario_keyboard,
     "wayland": scenario_wayland,
+    "views": scenario_views,
 }
 
 

@@ -372,6 +372,55 @@ class Desktop:
     def save_screen(self, path):
         self.run("import", "-window", "root", path)
 
+    @contextlib.contextmanager
+    def windows_created(self):
+        """Collects, into the list it yields, the windows that any client creates on the root
+        window while the block runs: a program that starts its toolkit creates some at once,
+        even before it shows one."""
+        from Xlib import X, display
+
+        connection = display.Display(self.name)
+        created = []
+        try:
+            connection.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+            connection.sync()
+            yield created
+            # A round trip: every event of the block has arrived once it returns.
+            connection.sync()
+            while connection.pending_events():
+                event = connection.next_event()
+                if event.type == X.CreateNotify:
+                    created.append(event.window.id)
+        finally:
+            connection.close()
+
+    # The clipboard, through xclip.
+    @staticmethod
+    def _xclip():
+        if not shutil.which("xclip"):
+            raise RuntimeError("missing: xclip (xclip); run tools/install-deps")
+        return "xclip"
+
+    def clipboard(self):
+        """The clipboard's text, or None when no one offers it as text."""
+        code, out = self.run(self._xclip(), "-o", "-selection", "clipboard")
+        return out.decode("utf-8", errors="replace") if code == 0 else None
+
+    def serve_clipboard(self, text):
+        """Puts a text on the clipboard, offered by an xclip that runs until another program
+        takes the clipboard or until the caller stops the process returned."""
+        server = subprocess.Popen([self._xclip(), "-i", "-quiet", "-selection", "clipboard"],
+                                  env=self.environment(), stdin=subprocess.PIPE,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        server.stdin.write(text.encode())
+        server.stdin.close()
+        try:
+            wait_until(lambda: self.clipboard() == text, "xclip to offer the clipboard")
+        except BaseException:
+            stop_process(server)
+            raise
+        return server
+
     # Acting on the windows.
     def click(self, window, x, y, clicks=1):
         self.xdotool("mousemove", "--window", window, x, y, "click", "--repeat", clicks, 1)
