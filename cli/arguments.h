@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "cli/film.h"
+#include "cli/picture_writer.h"
 #include "cli/view_text.h"
 #include "core/region.h"
 
-enum class TImageFormat { Bmp, Png };
 
 inline constexpr std::int32_t DefaultLimit = 1000;
 inline constexpr std::int32_t DefaultPixels = PictureSize;

@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "cli/arguments.h"
 #include "cli/byte_sink.h"
 #include "cli/view_text.h"
 #include "core/escape.h"
+
+enum class TImageFormat { Bmp, Png };
 
 class TPictureWriter {
  public:
