@@ -12,6 +12,7 @@
 
 #include <thread>
 
+#include "tests/cli/stop_signal_cases.h"
 #include "tests/support/test_names.h"
 
 namespace {
@@ -35,32 +36,6 @@ int InChild(TBody Body) {
   waitpid(pid, &status, 0);
   return status;
 }
-
-struct TSignalCase {
-  const char* Name;
-  int Signal;
-};
-
-// Every signal whose default action ends a process and that a process can catch.
-const TSignalCase SignalCases[] = {
-    {"hang_up", SIGHUP},
-    {"ctrl_c", SIGINT},
-    {"quit", SIGQUIT},
-    {"user_1", SIGUSR1},
-    {"user_2", SIGUSR2},
-    {"broken_pipe", SIGPIPE},
-    {"alarm", SIGALRM},
-    {"terminate", SIGTERM},
-    {"stack_fault", SIGSTKFLT},
-    {"cpu_time_limit", SIGXCPU},
-    {"file_size_limit", SIGXFSZ},
-    {"virtual_alarm", SIGVTALRM},
-    {"profiling", SIGPROF},
-    {"input_output", SIGIO},
-    {"power_failure", SIGPWR},
-    {"first_real_time", SIGRTMIN},
-    {"last_real_time", SIGRTMAX},
-};
 
 using StopSignalsTest = ::testing::TestWithParam<TSignalCase>;
 

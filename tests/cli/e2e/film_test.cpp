@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/cli/e2e/folder_files.h"
 #include "tests/cli/e2e/run_program.h"
 #include "tests/support/test_names.h"
 
@@ -22,18 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string Program = OSTRILO_PROGRAM;
-
-std::string Contents(const fs::path& Path) {
-  std::ifstream file(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string> Names(const fs::path& Folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(Folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
 
 std::vector<std::string> Joined(std::vector<std::string> Words,
                                 const std::vector<std::string>& More) {
@@ -95,7 +84,7 @@ TEST_P(FilmTest, EveryFrameIsTheRenderOfItsListedLine) {
   const TRunResult film = Run(Joined(c.Film, {"--output", c.Pattern}));
   ASSERT_TRUE(film.Exited && film.ExitCode == 0) << film.Err;
   EXPECT_EQ(film.Out, "");
-  EXPECT_EQ(Names(Folder_), std::set<std::string>(c.Files.begin(), c.Files.end()));
+  EXPECT_EQ(FileNames(Folder_), std::set<std::string>(c.Files.begin(), c.Files.end()));
 
   const TRunResult list = Run(Joined(c.Film, {"--list"}));
   ASSERT_TRUE(list.Exited && list.ExitCode == 0) << list.Err;
@@ -115,9 +104,9 @@ TEST_P(FilmTest, EveryFrameIsTheRenderOfItsListedLine) {
     const std::string rendered = std::string("render") + file.substr(file.find('.'));
     const TRunResult render = Run(Joined(Joined(words, size), {"--output", rendered}));
     ASSERT_TRUE(render.Exited && render.ExitCode == 0) << line << "\n" << render.Err;
-    const std::string expected = Contents(Folder_ / rendered);
+    const std::string expected = FileContents(Folder_ / rendered);
     EXPECT_FALSE(expected.empty());
-    EXPECT_TRUE(Contents(Folder_ / file) == expected) << file << " differs from " << line;
+    EXPECT_TRUE(FileContents(Folder_ / file) == expected) << file << " differs from " << line;
   }
   EXPECT_EQ(frames, c.Files.size()) << list.Out;
 }
@@ -144,7 +133,7 @@ TEST_F(FilmFixture, ASignalEndsTheFilm) {
                   {"--film", "-0.748", "0.095", "0.006", "--frames", "3", "--limit", "1:2147483647",
                    "--size", "600", "--output", "f-%d.png"},
                   {Folder_.string(), false});
-  ASSERT_TRUE(WaitFor([&] { return Names(Folder_).count("f-0.png") == 1; }))
+  ASSERT_TRUE(WaitFor([&] { return FileNames(Folder_).count("f-0.png") == 1; }))
       << "the first frame was not written";
   ASSERT_TRUE(WaitFor([&] { return !run.OpenFileIn(Folder_.string()).empty(); }))
       << "the second frame was not begun";
@@ -153,7 +142,7 @@ TEST_F(FilmFixture, ASignalEndsTheFilm) {
   EXPECT_FALSE(result.Exited) << "exit code " << result.ExitCode;
   EXPECT_EQ(result.Signal, SIGTERM);
   EXPECT_EQ(result.Err, "");
-  EXPECT_EQ(Names(Folder_), std::set<std::string>{"f-0.png"});
+  EXPECT_EQ(FileNames(Folder_), std::set<std::string>{"f-0.png"});
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "cli/png_reader.h"
 #include "cli/usage.h"
+#include "tests/cli/e2e/folder_files.h"
 #include "tests/cli/e2e/run_program.h"
 #include "tests/support/test_names.h"
 
@@ -22,18 +23,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string Program = OSTRILO_PROGRAM;
-
-std::string Contents(const fs::path& Path) {
-  std::ifstream file(Path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string> Names(const fs::path& Folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(Folder))
-    names.insert(entry.path().filename().string());
-  return names;
-}
 
 fs::path MakeFolder() {
   char pattern[] = "/tmp/ostrilo-join-XXXXXX";
@@ -98,9 +87,10 @@ TEST_P(JoinTest, JoinedPartsAreTheWholeRender) {
   const std::string joined = std::string("joined") + c.Extension;
   join.insert(join.end(), {"--output", joined, "--quiet"});
   ASSERT_TRUE(Succeeds(Folder_, join));
-  const std::string expected = Contents(Folder_ / whole);
+  const std::string expected = FileContents(Folder_ / whole);
   EXPECT_FALSE(expected.empty());
-  EXPECT_TRUE(Contents(Folder_ / joined) == expected) << "the joined file differs from the whole";
+  EXPECT_TRUE(FileContents(Folder_ / joined) == expected)
+      << "the joined file differs from the whole";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JoinTest, ::testing::ValuesIn(JoinCases), CaseName());
@@ -128,7 +118,7 @@ class JoinRefusalTest : public ::testing::TestWithParam<TRefusalCase> {
     arguments.insert(arguments.end(), {"--output", "whole.png"});
     Succeeds(Folder_, arguments);
     Put("text.png", "not a picture");
-    const std::string part = Contents(Folder_ / "a1.png");
+    const std::string part = FileContents(Folder_ / "a1.png");
     Put("cut.png", part.substr(0, part.size() - 40));
     // The checksum of the pixels' first chunk no longer fits its data.
     std::string damaged = part;
@@ -203,7 +193,7 @@ const TRefusalCase RefusalCases[] = {
 
 TEST_P(JoinRefusalTest, NamesTheFileAndWritesNothing) {
   const TRefusalCase& c = GetParam();
-  const std::set<std::string> before = Names(Folder_);
+  const std::set<std::string> before = FileNames(Folder_);
   std::vector<std::string> arguments = {"--join"};
   arguments.insert(arguments.end(), c.Parts.begin(), c.Parts.end());
   arguments.insert(arguments.end(), {"--output", c.Output});
@@ -212,7 +202,7 @@ TEST_P(JoinRefusalTest, NamesTheFileAndWritesNothing) {
   EXPECT_EQ(run.ExitCode, ExitUsage);
   EXPECT_EQ(run.Err, std::string("ostrilo: ") + c.Message + "\n");
   EXPECT_EQ(run.Out, "");
-  EXPECT_EQ(Names(Folder_), before);
+  EXPECT_EQ(FileNames(Folder_), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, JoinRefusalTest, ::testing::ValuesIn(RefusalCases), CaseName());

@@ -19,6 +19,7 @@
 #include "core/escape.h"
 #include "core/float_env.h"
 #include "core/region.h"
+#include "tests/cli/e2e/folder_files.h"
 #include "tests/cli/e2e/run_program.h"
 #include "tests/cli/usage_cases.h"
 #include "tests/support/test_names.h"
@@ -46,17 +47,9 @@ class ProgramTest {
     return RunProgram(Program, Arguments, {Folder_.string(), ErrorIsTerminal});
   }
 
-  std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(Folder_))
-      names.insert(entry.path().filename().string());
-    return names;
-  }
+  std::set<std::string> Names() const { return FileNames(Folder_); }
 
-  std::string Contents(const std::string& Name) const {
-    std::ifstream file(Folder_ / Name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  }
+  std::string Contents(const std::string& Name) const { return FileContents(Folder_ / Name); }
 
   void Put(const std::string& Name, const std::string& Text) const {
     std::ofstream(Folder_ / Name, std::ios::binary) << Text;

@@ -20,7 +20,9 @@
 #include <tuple>
 #include <vector>
 
+#include "tests/cli/e2e/folder_files.h"
 #include "tests/cli/e2e/run_program.h"
+#include "tests/cli/stop_signal_cases.h"
 #include "tests/support/test_names.h"
 
 namespace fs = std::filesystem;
@@ -62,18 +64,10 @@ class SignalsTest {
     return true;
   }
 
-  std::set<std::string> Names(const fs::path& Folder) const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(Folder))
-      names.insert(entry.path().filename().string());
-    return names;
-  }
-  std::set<std::string> Names() const { return Names(Folder_); }
+  std::set<std::string> Names(const fs::path& Folder) const { return FileNames(Folder); }
+  std::set<std::string> Names() const { return FileNames(Folder_); }
 
-  std::string Contents(const std::string& Name) const {
-    std::ifstream file(Folder_ / Name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  }
+  std::string Contents(const std::string& Name) const { return FileContents(Folder_ / Name); }
 
   void Put(const std::string& Name, const std::string& Text) const {
     std::ofstream(Folder_ / Name, std::ios::binary) << Text;
@@ -86,32 +80,6 @@ class SignalsFixture : public ::testing::Test, protected SignalsTest {
  protected:
   void SetUp() override { MakeFolder(); }
   void TearDown() override { RemoveFolder(); }
-};
-
-struct TSignalCase {
-  const char* Name;
-  int Signal;
-};
-
-// Every signal whose default action ends a process and that a process can catch.
-const TSignalCase SignalCases[] = {
-    {"hang_up", SIGHUP},
-    {"ctrl_c", SIGINT},
-    {"quit", SIGQUIT},
-    {"user_1", SIGUSR1},
-    {"user_2", SIGUSR2},
-    {"broken_pipe", SIGPIPE},
-    {"alarm", SIGALRM},
-    {"terminate", SIGTERM},
-    {"stack_fault", SIGSTKFLT},
-    {"cpu_time_limit", SIGXCPU},
-    {"file_size_limit", SIGXFSZ},
-    {"virtual_alarm", SIGVTALRM},
-    {"profiling", SIGPROF},
-    {"input_output", SIGIO},
-    {"power_failure", SIGPWR},
-    {"first_real_time", SIGRTMIN},
-    {"last_real_time", SIGRTMAX},
 };
 
 class EndTest : public ::testing::TestWithParam<std::tuple<TSignalCase, bool>>,
