@@ -13,7 +13,6 @@
 #include "cli/arguments.h"
 #include "cli/band_render.h"
 #include "cli/film.h"
-#include "cli/output_file.h"
 #include "cli/part_join.h"
 #include "cli/picture_writer.h"
 #include "cli/png_guard.h"
@@ -22,6 +21,7 @@
 #include "cli/usage.h"
 #include "cli/work_estimate.h"
 #include "core/band_engine.h"
+#include "toolkit/output_file.h"
 
 namespace {
 const char* Program = ProgramName;

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "cli/byte_sink.h"
 #include "cli/view_text.h"
 #include "core/escape.h"
+#include "toolkit/byte_sink.h"
 
 enum class TImageFormat { Bmp, Png };
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "cli/byte_sink.h"
 #include "cli/view_text.h"
+#include "toolkit/byte_sink.h"
 
 // The text stored under the keyword "Software": the program's name and version.
 std::string SoftwareText();

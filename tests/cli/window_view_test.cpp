@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/byte_sink.h"
 #include "cli/png_writer.h"
+#include "toolkit/byte_sink.h"
 
 namespace fs = std::filesystem;
 

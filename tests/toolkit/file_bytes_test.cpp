@@ -1,4 +1,6 @@
-// Writing a file's bytes: what lands on disk, and the two file errors with their texts.
+// Writing a file's bytes: what lands on disk (an earlier file replaced whole, keeping its modes),
+// and the two file errors with their texts. The faults a save meets, a full disk among them, are
+// tested through the window in tests/ui/save_faults_test.cpp.
 #include "toolkit/file_bytes.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -33,14 +36,22 @@ class FileBytesTest : public ::testing::Test {
   std::string Folder;
 };
 
-TEST_F(FileBytesTest, WritesExactlyTheBytesOverAnyEarlierFile) {
+TEST_F(FileBytesTest, WritesExactlyTheBytesOverAnyEarlierFileKeepingItsModes) {
   const std::string name = Folder + "/zelt-1.bmp";
   const std::vector<std::uint8_t> longer(100000, 0xAB);
   WriteFileBytes(name, longer);
   EXPECT_EQ(Contents(name), longer);
+  ASSERT_EQ(chmod(name.c_str(), 0604), 0);
   const std::vector<std::uint8_t> shorter = {'B', 'M', 0, 255};
   WriteFileBytes(name, shorter);
   EXPECT_EQ(Contents(name), shorter);
+  struct stat status {};
+  ASSERT_EQ(stat(name.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0604u);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(Folder))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"zelt-1.bmp"});
 }
 
 TEST_F(FileBytesTest, AFileThatCannotBeCreatedIsReportedByName) {

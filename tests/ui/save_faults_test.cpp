@@ -1,18 +1,22 @@
-// Saving when the file cannot be written: each fault is reported with the right text, damages no
-// other file, and the next save takes the next number and works.
+// Saving when the file cannot be written: each fault is reported with the right text, leaves every
+// file as it was (an older picture of the name too) and no temporary file, and the next save
+// takes the next number and works.
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/support/main_form_fixture.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/test_names.h"
 #include "tests/support/unprivileged_case.h"
+#include "toolkit/bmp.h"
 
 namespace fs = std::filesystem;
 
@@ -23,6 +27,9 @@ enum class TFault {
   RemovedDirectory,   // the working directory removed while the program runs
   ReadOnlyFile,       // a read-only file of that name
   ReadOnlyDirectory,  // a working directory without write permission
+  FullDisk,           // a small disk as the working directory, an older picture of the name
+                      // taking so much of it that the new one cannot fit
+  ReadOnlyDisk,       // a read-only disk as the working directory, with an older picture
 };
 
 // A fault of the file system met by a save; a case is known by its Name.
@@ -42,7 +49,19 @@ const TFaultCase FaultCases[] = {
     {"removed_directory", TFault::RemovedDirectory, false, true, false},
     {"read_only_file", TFault::ReadOnlyFile, false, false, true},
     {"read_only_directory", TFault::ReadOnlyDirectory, false, true, true},
+    {"full_disk", TFault::FullDisk, true, true, false},
+    {"full_disk_as_user", TFault::FullDisk, true, true, true},
+    {"read_only_disk", TFault::ReadOnlyDisk, false, true, false},
 };
+
+// 300 KiB: the older 200 x 200 picture (120,054 bytes) fits, beside it the 400 x 400 one
+// (480,054 bytes) does not.
+constexpr unsigned DiskKiB = 300;
+constexpr int OlderPictureSize = 200;
+
+bool OnADisk(TFault Fault) {
+  return Fault == TFault::FullDisk || Fault == TFault::ReadOnlyDisk;
+}
 
 // Every entry under a directory: a file's bytes, a link's target, or a mark for a directory.
 using TTree = std::map<std::string, std::string>;
@@ -79,6 +98,7 @@ class SaveFaultsTest : public MainFormTest, public ::testing::WithParamInterface
   void TearDown() override {
     MainFormTest::TearDown();
     fs::current_path(Previous_);
+    Disk_.reset();
     if (fs::exists(Work_)) fs::permissions(Work_, fs::perms::owner_all, fs::perm_options::add);
     fs::remove_all(Directory_);
   }
@@ -125,7 +145,28 @@ class SaveFaultsTest : public MainFormTest, public ::testing::WithParamInterface
       case TFault::ReadOnlyDirectory:
         fs::permissions(Work_, fs::perms::owner_read | fs::perms::owner_exec);
         break;
+      case TFault::FullDisk:
+      case TFault::ReadOnlyDisk: {
+        fs::current_path(Disk_->Path());
+        const std::vector<std::uint8_t> older =
+            EncodeBmp(TBitmap(OlderPictureSize, OlderPictureSize, clAqua));
+        std::ofstream(Name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(older.data()), std::streamsize(older.size()));
+        if (Fault == TFault::ReadOnlyDisk) {
+          EXPECT_TRUE(Disk_->MakeReadOnly());
+        }
+        break;
+      }
     }
+  }
+
+  // Every file of the test, the disk's too.
+  TTree Files() const {
+    TTree files = Snapshot(Directory_);
+    if (Disk_) {
+      for (const auto& [name, contents] : Snapshot(Disk_->Path())) files["disk/" + name] = contents;
+    }
+    return files;
   }
 
   // Gives the program a place to save again.
@@ -136,8 +177,13 @@ class SaveFaultsTest : public MainFormTest, public ::testing::WithParamInterface
       fs::current_path(Directory_ / "new");
     } else if (Fault == TFault::ReadOnlyDirectory) {
       fs::permissions(Work_, fs::perms::owner_all, fs::perm_options::add);
+    } else if (OnADisk(Fault)) {
+      fs::current_path(Work_);
     }
   }
+
+  // Mounted before the case may move to a copy of the program run as nobody, who cannot mount.
+  std::optional<TSmallDisk> Disk_;
 
   fs::path Directory_;
   fs::path Work_;
@@ -147,6 +193,10 @@ class SaveFaultsTest : public MainFormTest, public ::testing::WithParamInterface
 
 TEST_P(SaveFaultsTest, ReportsTheFaultAndTheNextSaveWorks) {
   const TFaultCase& c = GetParam();
+  if (OnADisk(c.Fault)) {
+    Disk_.emplace(DiskKiB);
+    if (!Disk_->Available()) GTEST_SKIP() << Disk_->Why();
+  }
   const TUnprivilegedCase unprivileged(c.NeedsNonRoot);
   if (unprivileged.RanElsewhere()) return;
 
@@ -161,7 +211,8 @@ TEST_P(SaveFaultsTest, ReportsTheFaultAndTheNextSaveWorks) {
   std::ofstream("notes.txt") << "the user's own file";
 
   Inject(c.Fault, FileName(number + 1));
-  const TTree before = Snapshot(Directory_);
+  const TTree before = Files();
+  const unsigned long long freeBlocks = Disk_ ? Disk_->FreeBlocks() : 0;
   const std::vector<bool> buttons = ButtonStates();
   const std::vector<TColor> picture = testkit::BitmapOf(MainForm->Image1).Pixels;
 
@@ -169,7 +220,10 @@ TEST_P(SaveFaultsTest, ReportsTheFaultAndTheNextSaveWorks) {
     const std::string text =
         c.WriteError ? "Stream write error." : "Cannot create file " + FileName(Number) + ".";
     EXPECT_EQ(ClickSave(), std::vector<std::string>{text});
-    EXPECT_TRUE(Snapshot(Directory_) == before) << "a file other than the one saved changed";
+    EXPECT_TRUE(Files() == before) << "a file changed, or a temporary file was left";
+    if (Disk_) {
+      EXPECT_EQ(Disk_->FreeBlocks(), freeBlocks) << "an unnamed file holds blocks";
+    }
     EXPECT_EQ(ButtonStates(), buttons);
     EXPECT_TRUE(MainForm->CanSelect);
     EXPECT_TRUE(testkit::BitmapOf(MainForm->Image1).Pixels == picture);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <cstdio>
@@ -352,6 +354,46 @@ TEST_P(FileFaultTest, IsReportedWithTheSystemsReasonAndLeavesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileFaultTest, ::testing::ValuesIn(FileFaultCases), CaseName());
+
+struct TForeignFileCase {
+  const char* Name;
+  fs::perms Folder;
+};
+
+// Folders where every user may write, sticky as /tmp is or not.
+const TForeignFileCase ForeignFileCases[] = {
+    {"sticky_folder", fs::perms::all | fs::perms::sticky_bit},
+    {"open_folder", fs::perms::all},
+};
+
+using ForeignFileTest = ProgramTableTest<TForeignFileCase>;
+
+// Root's read-only picture, named by a user who may write in its folder but not the file: the
+// folder's leave would let a new file take the name; the program refuses as ">" or cp do, and
+// the file stays root's and as it was.
+TEST_P(ForeignFileTest, IsRefusedAndKept) {
+  if (geteuid() != 0) GTEST_SKIP() << "running the program as nobody needs root";
+  fs::permissions(Folder_, GetParam().Folder);
+  Put("kept.bmp", "root's picture");
+  fs::permissions(Folder_ / "kept.bmp",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  std::vector<std::string> arguments = QuickPicture;
+  arguments.insert(arguments.end(), {"--output", "kept.bmp"});
+  TRunOptions options;
+  options.Folder = Folder_.string();
+  options.AsNobody = true;
+  const TRunResult run = RunProgram(Program, arguments, options);
+  ASSERT_TRUE(run.Exited);
+  EXPECT_EQ(run.ExitCode, ExitFailure);
+  EXPECT_EQ(run.Err, "ostrilo: cannot write 'kept.bmp': Permission denied\n");
+  EXPECT_EQ(Contents("kept.bmp"), "root's picture");
+  EXPECT_EQ(Names(), std::set<std::string>{"kept.bmp"});
+  struct stat status {};
+  ASSERT_EQ(stat((Folder_ / "kept.bmp").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ForeignFileTest, ::testing::ValuesIn(ForeignFileCases), CaseName());
 
 struct TProgressCase {
   const char* Name;

@@ -1,6 +1,7 @@
 #include "tests/cli/e2e/run_program.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -20,6 +21,7 @@ namespace {
 constexpr std::chrono::minutes HangCap{10};
 constexpr std::chrono::milliseconds ConditionInterval{5};
 constexpr int ChildSetupFailed = 127;
+constexpr uid_t Nobody = 65534;
 constexpr std::string_view DisplayVariables[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
 
 // Appends what Fd has to Text; false at its end (a pseudo-terminal reports EIO once the
@@ -71,6 +73,10 @@ TProgramRun::TProgramRun(const std::string& Program, const std::vector<std::stri
   for (const std::string& added : Environment)
     environment.push_back(const_cast<char*>(added.c_str()));
   environment.push_back(nullptr);
+  // Opened here, as root: nobody needs leave to execute the program, but none to search the
+  // folders above it, which may be closed to others.
+  const int program = Options.AsNobody ? ::open(Program.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  if (Options.AsNobody && program < 0) return;
 
   Pid_ = fork();
   if (Pid_ == 0) {
@@ -86,9 +92,16 @@ TProgramRun::TProgramRun(const std::string& Program, const std::vector<std::stri
         setpgid(0, 0) != 0) {
       _exit(ChildSetupFailed);
     }
-    execve(Program.c_str(), argv.data(), environment.data());
+    if (Options.AsNobody) {
+      if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)
+        _exit(ChildSetupFailed);
+      fexecve(program, argv.data(), environment.data());
+    } else {
+      execve(Program.c_str(), argv.data(), environment.data());
+    }
     _exit(ChildSetupFailed);
   }
+  if (program >= 0) ::close(program);
   // Set here too, as a shell does, so that the group is there before any signal is sent to it.
   if (Pid_ > 0) setpgid(Pid_, Pid_);
   ::close(out[1]);

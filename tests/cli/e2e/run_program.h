@@ -14,6 +14,7 @@
 struct TRunOptions {
   std::string Folder = ".";
   bool ErrorIsTerminal = false;  // a pseudo-terminal instead of a pipe
+  bool AsNobody = false;         // as the user and group nobody, without other groups (from root)
 };
 
 struct TRunResult {

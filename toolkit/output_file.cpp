@@ -1,4 +1,4 @@
-#include "cli/output_file.h"
+#include "toolkit/output_file.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -106,6 +106,9 @@ TOutputFile::TOutputFile(std::string Name, TOutputOptions Options)
     }
     if (exists) {
       Target_ = Resolved(Name_);
+      // A file that the user may not write is refused, as a shell's ">" or cp refuses it: the
+      // folder's leave alone would let the new file take its name.
+      if (faccessat(AT_FDCWD, Target_.c_str(), W_OK, AT_EACCESS) != 0) Fail(errno);
     } else {
       if (errno == ELOOP) Fail(errno);
       int error = 0;
@@ -121,6 +124,7 @@ TOutputFile::TOutputFile(std::string Name, TOutputOptions Options)
       Folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (Folder_ < 0) Fail(errno);
     if (!Options_.UnnamedTemporary || !OpenUnnamed()) OpenNamed();
+    if (exists) KeepOwner(status);
     // The picture gets the modes of the file it replaces; a new one those of any new file,
     // which the system gives an unnamed file but not mkostemp's private one.
     if (exists || Kind_ == TOutputKind::Named) {
@@ -135,6 +139,16 @@ TOutputFile::TOutputFile(std::string Name, TOutputOptions Options)
 
 TOutputFile::~TOutputFile() {
   Discard();
+}
+
+void TOutputFile::KeepOwner(const struct stat& Replaced) const {
+  if (Replaced.st_uid == geteuid() && Replaced.st_gid == getegid()) return;
+  // The file that replaces another keeps its owner and group where the user may give them: root
+  // may, an ordinary user only a group of its own. Otherwise the new file is the user's, as any
+  // file the user writes; that is no reason to refuse a file the user may write.
+  if (fchown(Fd_, Replaced.st_uid, Replaced.st_gid) != 0) {
+    [[maybe_unused]] const int groupOnly = fchown(Fd_, uid_t(-1), Replaced.st_gid);
+  }
 }
 
 void TOutputFile::OpenDirect() {

@@ -1,6 +1,7 @@
-// A picture file that is written whole or not at all: the bytes go to a temporary file in the
-// name's folder, which takes the name only once everything is written; an unfinished temporary
-// file leaves nothing behind. What the bytes hold is left to the encoders.
+// A file that is written whole or not at all, the command line's pictures and the window's saved
+// ones: the bytes go to a temporary file in the name's folder, which takes the name only once
+// everything is written; an unfinished temporary file leaves nothing behind. What the bytes hold
+// is left to the encoders.
 #pragma once
 
 #include <cstddef>
@@ -11,7 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/byte_sink.h"
+#include "toolkit/byte_sink.h"
+
+struct stat;
 
 // "cannot write 'NAME': " and the system's reason.
 class TFileError : public std::runtime_error {
@@ -49,7 +52,10 @@ class TOutputFile final : public TByteSink {
   // reported before any work. A symbolic link is followed, dangling or not: the file it names
   // (a relative link read from the link's folder) is created or replaced, and the link kept.
   // Where Name is something other than a file (a device such as /dev/null, a pipe), the bytes
-  // go straight to it, with nothing to replace. Throws TFileError or TOutputStopped.
+  // go straight to it, with nothing to replace. An existing file that the user may not write is
+  // refused (as a shell's ">" refuses it); one the user may write is replaced by a file with its
+  // modes, and its owner and group where the user may give them. Throws TFileError or
+  // TOutputStopped.
   explicit TOutputFile(std::string Name, TOutputOptions Options = {});
   // Removes the temporary file unless Commit succeeded.
   ~TOutputFile();
@@ -73,6 +79,7 @@ class TOutputFile final : public TByteSink {
   const std::string& TemporaryName() const { return Temporary_; }
 
  private:
+  void KeepOwner(const struct stat& Replaced) const;
   void OpenDirect();
   bool OpenUnnamed();
   void OpenNamed();

@@ -1,9 +1,9 @@
 // Picture files written whole or not at all, through an unnamed temporary file and through a
 // named one as on file systems without unnamed files: the name shows nothing until the commit,
 // an unfinished or failed file leaves no trace and no change, links are followed even when
-// dangling, devices are written straight to, and a failure after a stop is a stop; each test
-// works in a fresh folder of its own.
-#include "cli/output_file.h"
+// dangling, devices are written straight to, a file that the user may not write is refused, and
+// a failure after a stop is a stop; each test works in a fresh folder of its own.
+#include "toolkit/output_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,6 +18,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "tests/support/unprivileged_case.h"
 
 namespace fs = std::filesystem;
 
@@ -140,6 +142,46 @@ TEST_P(OutputKindTest, UnfinishedFileLeavesNoTraceAndNoChange) {
     EXPECT_EQ(Names(), std::set<std::string>{"kept.png"}) << completed;
     EXPECT_EQ(Contents(name), "the picture from before") << completed;
   }
+}
+
+// The folder's leave would let a new file take the name; the file's own says no, as to ">" or cp.
+// Run as an ordinary user: root may write any file.
+TEST_F(OutputFileTest, FileTheUserMayNotWriteIsRefusedAndKept) {
+  const TUnprivilegedCase unprivileged(true);
+  if (unprivileged.RanElsewhere()) return;
+  const std::string name = PathOf("kept.png");
+  Put(name, "a picture that is not to change");
+  ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+  try {
+    TOutputFile file(name);
+    FAIL() << "no error";
+  } catch (const TFileError& Error) {
+    EXPECT_EQ(std::string(Error.what()), "cannot write '" + name + "': Permission denied");
+  }
+  EXPECT_EQ(Contents(name), "a picture that is not to change");
+  EXPECT_EQ(Names(), std::set<std::string>{"kept.png"});
+}
+
+// Root may write any file, and replaces it as it would write into it: the file keeps its modes,
+// its owner and its group.
+TEST_P(OutputKindTest, RootReplacesAnotherUsersReadOnlyFileKeepingItsOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may write another user's read-only file";
+  const std::string name = PathOf("theirs.bmp");
+  Put(name, "their older picture");
+  ASSERT_EQ(chown(name.c_str(), TUnprivilegedCase::Nobody, TUnprivilegedCase::Nobody), 0);
+  ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+  {
+    TOutputFile file(name, Options());
+    file.Write(Picture.data(), Picture.size());
+    file.Commit();
+  }
+  EXPECT_EQ(Contents(name), "picture");
+  struct stat status {};
+  ASSERT_EQ(stat(name.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, TUnprivilegedCase::Nobody);
+  EXPECT_EQ(status.st_gid, TUnprivilegedCase::Nobody);
+  EXPECT_EQ(status.st_mode & 07777, 0444u);
+  EXPECT_EQ(Names(), std::set<std::string>{"theirs.bmp"});
 }
 
 TEST_F(OutputFileTest, MissingFolderIsReportedAtOnce) {
