@@ -16,6 +16,12 @@ class TPngError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A file that cannot be opened at all, with the system's reason: it may not exist.
+class TPngFileUnopened : public TPngError {
+ public:
+  using TPngError::TPngError;
+};
+
 // What went wrong inside a libpng call: its message, or an exception that a callback of ours
 // caught (a sink's failure to write) before asking libpng to give up.
 struct TPngErrors {

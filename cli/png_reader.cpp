@@ -32,7 +32,7 @@ struct TPngReader::TState {
 TPngReader::TPngReader(const std::string& Path) : State_(std::make_unique<TState>()) {
   TState& s = *State_;
   s.File = std::fopen(Path.c_str(), "rb");
-  if (s.File == nullptr) throw TPngError(std::strerror(errno));
+  if (s.File == nullptr) throw TPngFileUnopened(std::strerror(errno));
   png_byte signature[SignatureSize] = {};
   if (std::fread(signature, 1, SignatureSize, s.File) != SignatureSize ||
       png_sig_cmp(signature, 0, SignatureSize) != 0) {
@@ -103,6 +103,8 @@ std::optional<TView> ReadPngView(const std::string& Path) {
     const std::optional<std::string> text = reader.Text(ViewKeyword);
     if (!text) return std::nullopt;
     return ParseView(*text);
+  } catch (const TPngFileUnopened&) {
+    throw;
   } catch (const TPngError&) {
     return std::nullopt;
   }

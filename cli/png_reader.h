@@ -16,7 +16,8 @@
 class TPngReader {
  public:
   // Opens Path and reads everything before the pixels. Throws TPngError with what is wrong: the
-  // system's reason it cannot be read, "not a PNG file", or libpng's message for a damaged one.
+  // system's reason it cannot be opened (as TPngFileUnopened), "not a PNG file", or libpng's
+  // message for a damaged one.
   explicit TPngReader(const std::string& Path);
   ~TPngReader();
   TPngReader(const TPngReader&) = delete;
@@ -44,5 +45,5 @@ class TPngReader {
 };
 
 // The view a file names under ViewKeyword; empty when it cannot be read, is not a PNG file, or
-// names no view.
+// names no view. Throws TPngFileUnopened when it cannot be opened at all (it does not exist).
 std::optional<TView> ReadPngView(const std::string& Path);

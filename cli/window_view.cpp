@@ -4,8 +4,10 @@
 #include <cctype>
 #include <cstdint>
 
+#include "cli/png_guard.h"
 #include "cli/png_reader.h"
 #include "core/limit_text.h"
+#include "core/view_command.h"
 
 namespace {
 constexpr std::string_view LimitOption = "--limit";
@@ -30,6 +32,7 @@ std::variant<TRegion, std::string> ReadNumbers(const std::vector<std::string_vie
     if (number.Fault != TNumberFault::None) return prefix + " is not a number";
     if (i == 2 && number.RoundedToZero) return prefix + " is too small: it rounds to 0";
     if (i == 2 && !(number.Value > 0)) return prefix + " is not greater than 0";
+    if (i == 2 && !MagnificationFits(number.Value)) return prefix + " " + SideTooSmallToMagnify;
     values[i] = number.Value;
   }
   return TRegion{values[0], values[1], values[2]};
@@ -58,10 +61,20 @@ std::variant<std::monostate, TWindowView, TUsageError> ReadWindowView(
   for (; word != Words.end() && !isOption(*word); ++word) values.push_back(*word);
   TWindowView result;
   if (values.size() == 1) {
-    const std::optional<TView> named = ReadPngView(std::string(values[0]));
+    std::optional<TView> named;
+    try {
+      named = ReadPngView(std::string(values[0]));
+    } catch (const TPngFileUnopened& Unopened) {
+      return TUsageError{std::string(ViewOption) + ": cannot read " + Quoted(values[0]) + ": " +
+                         Unopened.what()};
+    }
     if (!named) {
       return TUsageError{std::string(ViewOption) + ": " + Quoted(values[0]) +
                          " is not a PNG file that names a view"};
+    }
+    if (!MagnificationFits(named->Region.Size)) {
+      return TUsageError{std::string(ViewOption) + ": " + Quoted(values[0]) + " names a side (" +
+                         ExactNumberText(named->Region.Size) + ") that " + SideTooSmallToMagnify};
     }
     result.Region = named->Region;
     result.Limit = std::to_string(named->Limit);

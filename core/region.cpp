@@ -1,5 +1,7 @@
 #include "core/region.h"
 
+#include <cmath>
+
 #include "core/extended.h"
 
 double PlaneX(const TRegion& Region, std::int32_t Column) {
@@ -39,4 +41,8 @@ double ExtendedDifference(double a, double b) {
 
 double Magnification(double Side) {
   return static_cast<double>(Extended(MagnificationReference) / Extended(Side));
+}
+
+bool MagnificationFits(double Side) {
+  return std::isfinite(Magnification(Side));
 }

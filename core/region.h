@@ -57,3 +57,9 @@ double ExtendedDifference(double a, double b);
 // MagnificationReference / Side formed in double-extended and narrowed to double; infinite when
 // the quotient leaves the double range (a side below about 2.2e-308).
 double Magnification(double Side);
+
+// Whether the window can show a square of this side: its magnification is finite. Smaller sides
+// are refused wherever a view comes in, with what follows the side's text in the message.
+bool MagnificationFits(double Side);
+inline constexpr const char* SideTooSmallToMagnify =
+    "is too small: its magnification 4 / SIDE overflows";

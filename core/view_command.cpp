@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -26,27 +27,56 @@ std::vector<std::string_view> Words(std::string_view Text, bool Commas) {
   return words;
 }
 
+std::string Quoted(std::string_view Word) {
+  std::string quoted(1, '\'');
+  quoted.append(Word);
+  quoted += '\'';
+  return quoted;
+}
+
 // A decimal number of the plane: digits with an optional sign, point and exponent, read to the
-// nearest double in every locale; no hexadecimal, no infinity, no NaN.
-std::optional<double> PlaneNumber(std::string_view Word) {
+// nearest double in every locale; no hexadecimal, no infinity, no NaN. Otherwise why not, as the
+// command line says it.
+std::variant<double, std::string> PlaneNumber(std::string_view Word) {
+  const std::string_view text = Word;
   if (Word.starts_with('+')) Word.remove_prefix(1);
   for (char c : Word) {
     const bool allowed =
         (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
-    if (!allowed) return std::nullopt;
+    if (!allowed) return Quoted(text) + " is not a number";
   }
+  const char* const end = Word.data() + Word.size();
   double value = 0;
-  const auto [end, error] = std::from_chars(Word.data(), Word.data() + Word.size(), value);
-  if (error != std::errc() || end != Word.data() + Word.size() || !std::isfinite(value)) {
-    return std::nullopt;
+  const auto [last, error] = std::from_chars(Word.data(), end, value);
+  if (error == std::errc::result_out_of_range && last == end) {
+    // Beyond the double range either way: long double's wider range tells which way.
+    long double wide = 0;
+    const bool tiny = std::from_chars(Word.data(), end, wide).ec == std::errc() && wide != 0 &&
+                      std::fabs(wide) < 1;
+    return Quoted(text) + (tiny ? " is too small: it rounds to 0" : " is not a finite number");
   }
+  if (error != std::errc() || last != end) return Quoted(text) + " is not a number";
   return value;
 }
 
-std::optional<TPastedView> ViewOf(std::string_view X, std::string_view Y, std::string_view Side) {
-  const std::optional<double> x = PlaneNumber(X), y = PlaneNumber(Y), side = PlaneNumber(Side);
-  if (!x || !y || !side || !(*side > 0)) return std::nullopt;
-  return TPastedView{{*x, *y, *side}, std::nullopt};
+TPasteReading ViewOf(std::string_view X, std::string_view Y, std::string_view Side) {
+  const std::string_view texts[] = {X, Y, Side};
+  const char* const names[] = {"X", "Y", "SIDE"};
+  double values[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    const auto number = PlaneNumber(texts[i]);
+    std::string fault;
+    if (const std::string* reason = std::get_if<std::string>(&number)) {
+      fault = *reason;
+    } else {
+      values[i] = std::get<double>(number);
+      if (i == 2 && !(values[i] > 0)) fault = Quoted(texts[i]) + " is not greater than 0";
+      if (i == 2 && values[i] > 0 && !MagnificationFits(values[i]))
+        fault = Quoted(texts[i]) + " " + SideTooSmallToMagnify;
+    }
+    if (!fault.empty()) return {std::nullopt, names[i] + std::string(": ") + fault};
+  }
+  return {TPastedView{{values[0], values[1], values[2]}, std::nullopt}, {}};
 }
 }  // namespace
 
@@ -61,8 +91,8 @@ std::string ViewCommand(const TRegion& Region, std::int32_t Limit) {
          ExactNumberText(Region.Size) + " --limit " + std::to_string(Limit);
 }
 
-std::optional<TPastedView> ReadPastedView(std::string_view Text) {
-  if (Text.size() > LongestView) return std::nullopt;
+TPasteReading ReadPastedView(std::string_view Text) {
+  if (Text.size() > LongestView) return {};
   std::vector<std::string_view> words = Words(Text, false);
   if (!words.empty() && (words.front() == "ostrilo" || words.front().ends_with("/ostrilo"))) {
     words.erase(words.begin());
@@ -74,15 +104,20 @@ std::optional<TPastedView> ReadPastedView(std::string_view Text) {
     } else if (words.size() == 5 && words[4].starts_with("--limit=")) {
       limit = std::string(words[4].substr(8));
     } else if (words.size() != 4) {
-      return std::nullopt;
+      return {};
     }
-    std::optional<TPastedView> view = ViewOf(words[1], words[2], words[3]);
-    if (view) view->Limit = limit;
-    return view;
+    TPasteReading read = ViewOf(words[1], words[2], words[3]);
+    if (read.View) read.View->Limit = limit;
+    return read;
   }
   words = Words(Text, true);
-  if (words.size() != 3 && words.size() != 4) return std::nullopt;
-  std::optional<TPastedView> view = ViewOf(words[0], words[1], words[2]);
-  if (view && words.size() == 4) view->Limit = std::string(words[3]);
-  return view;
+  if (words.size() != 3 && words.size() != 4) return {};
+  TPasteReading read = ViewOf(words[0], words[1], words[2]);
+  if (read.View && words.size() == 4) read.View->Limit = std::string(words[3]);
+  return read;
+}
+
+std::string PastedViewRefusal(const std::string& Fault) {
+  return Fault.empty() ? std::string(PastedViewExpected)
+                       : PastedViewExpected + ("\n" + Fault + ".");
 }

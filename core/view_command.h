@@ -24,13 +24,25 @@ struct TPastedView {
   std::optional<std::string> Limit;
 };
 
+// A pasted text read: the view, or why it is none.
+struct TPasteReading {
+  std::optional<TPastedView> View;
+  // The word that breaks the rules and how, in the command line's words ("SIDE: '0' is not
+  // greater than 0"); empty when the text does not even have a view's shape.
+  std::string Fault;
+};
+
 // Reads a pasted view: the copied form ("ostrilo --view X Y SIDE [--limit N]", the program's
 // name optional), or three or four plain numbers "X Y SIDE [LIMIT]" separated by spaces or
-// commas. X, Y and SIDE are decimal numbers, finite, SIDE greater than 0. Blanks and line ends
-// around the text and between its words are allowed. Empty for anything else.
-std::optional<TPastedView> ReadPastedView(std::string_view Text);
+// commas. X, Y and SIDE are decimal numbers, finite, SIDE greater than 0 and large enough for its
+// magnification to fit (MagnificationFits). Blanks and line ends around the text and between its
+// words are allowed.
+TPasteReading ReadPastedView(std::string_view Text);
 
 // What a paste that is not a view is told.
 inline constexpr const char* PastedViewExpected =
     "The clipboard holds no view. A view is copied as \"ostrilo --view X Y SIDE --limit N\", "
     "or written as three or four numbers: X Y SIDE [LIMIT].";
+
+// The text of the box for a refused paste: PastedViewExpected, and the fault on a line of its own.
+std::string PastedViewRefusal(const std::string& Fault);

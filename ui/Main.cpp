@@ -66,7 +66,7 @@ void TMainForm::ZoomClick(TObject*) {
   std::int32_t newLimit = IterLimit;
   if (drawing) {
     newLimit = StrToInt(Edit3->Text());
-    if (!std::isfinite(Magnification(NewRegionSize))) throw EOverflow();
+    if (!MagnificationFits(NewRegionSize)) throw EOverflow();
   }
 
   CanSelect = false;
@@ -269,14 +269,14 @@ void TMainForm::CopyViewClick(TObject*) {
 }
 
 void TMainForm::PasteViewClick(TObject*) {
-  const std::optional<TPastedView> view = ReadPastedView(Clipboard()->AsText());
-  if (!view) throw Exception(PastedViewExpected);
-  OpenView(view->Region, view->Limit);
+  const TPasteReading read = ReadPastedView(Clipboard()->AsText());
+  if (!read.View) throw Exception(PastedViewRefusal(read.Fault));
+  OpenView(read.View->Region, read.View->Limit);
 }
 
 void TMainForm::OpenView(const TRegion& Region, const std::optional<std::string>& Limit) {
   StrToInt(Limit ? *Limit : Edit3->Text());
-  if (!std::isfinite(Magnification(Region.Size))) throw EOverflow();
+  if (!MagnificationFits(Region.Size)) throw EOverflow();
   if (Limit) Edit3->SetText(*Limit);
   NewRegionX = Region.X;
   NewRegionY = Region.Y;

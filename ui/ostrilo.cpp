@@ -1,5 +1,6 @@
 // The entry routine: renders a picture into a file when the command line asks for it, and
 // otherwise creates the two windows and runs the event loop until the main window closes.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -7,6 +8,7 @@
 
 #include "cli/command_line.h"
 #include "cli/display_check.h"
+#include "cli/display_connect.h"
 #include "cli/window_view.h"
 #include "core/float_env.h"
 #include "toolkit/forms.h"
@@ -28,8 +30,17 @@ int main(int argc, char** argv) {
   }
   // Without a display Qt would end the process with a message of its own about plugins; say
   // plainly what is missing and what works without one.
-  if (!DisplayGiven(words, [](const char* Name) -> const char* { return std::getenv(Name); })) {
+  const TEnvironment environment = [](const char* Name) -> const char* {
+    return std::getenv(Name);
+  };
+  if (!DisplayGiven(words, environment)) {
     std::fprintf(stderr, "%s\n", NoDisplayMessage(ProgramName).c_str());
+    return 1;
+  }
+  // Nor when no display it would try opens: Qt would abort after several lines of its own.
+  const auto displays = DisplaysToTry(words, environment);
+  if (displays && std::none_of(displays->begin(), displays->end(), DisplayOpens)) {
+    std::fprintf(stderr, "%s\n", UnopenedDisplayMessage(ProgramName, *displays).c_str());
     return 1;
   }
   TApplication application(argc, argv);

@@ -104,7 +104,7 @@ TEST_F(PngReaderTest, FilesWithoutAViewNameNone) {
   ASSERT_TRUE(plain.save(QString::fromStdString((Folder_ / "plain.png").string())));
   EXPECT_FALSE(ReadPngView((Folder_ / "plain.png").string()).has_value());
   EXPECT_FALSE(ReadPngView(Put("text.png", "not a picture")).has_value());
-  EXPECT_FALSE(ReadPngView((Folder_ / "missing.png").string()).has_value());
+  EXPECT_THROW(ReadPngView((Folder_ / "missing.png").string()), TPngFileUnopened);
   QImage other(4, 4, QImage::Format_RGB32);
   other.setText(ViewKeyword, "x=1 y=2");
   ASSERT_TRUE(other.save(QString::fromStdString((Folder_ / "bad_view.png").string())));

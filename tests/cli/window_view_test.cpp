@@ -38,6 +38,10 @@ TEST(WindowView, ViewsRead) {
        {-0.748, 0.095, 0.006},
        "$1388"},
       {"limit first", {"--limit", "7", "--view", "1", "2", "3"}, {1, 2, 3}, "7"},
+      {"in the mosaic, the magnification just fits",
+       {"--view", "-0.5", "0", "2.3e-308"},
+       {-0.5, 0, 2.3e-308},
+       std::nullopt},
       {"beside Qt's words",
        {"-style", "fusion", "--view", "0.25", "-0", "1e-3"},
        {0.25, -0.0, 1e-3},
@@ -69,13 +73,17 @@ TEST(WindowView, BadWordsAreUsageErrors) {
       {{"--view", "1", "inf", "3"}, "--view Y: 'inf' is not a finite number"},
       {{"--view", "1", "2", "0"}, "--view SIDE: '0' is not greater than 0"},
       {{"--view", "1", "2", "1e-400"}, "--view SIDE: '1e-400' is too small: it rounds to 0"},
+      {{"--view", "-0.5", "0", "1e-320"},
+       "--view SIDE: '1e-320' is too small: its magnification 4 / SIDE overflows"},
+      {{"--view", "-0.5", "0", "2.2e-308"},
+       "--view SIDE: '2.2e-308' is too small: its magnification 4 / SIDE overflows"},
       {{"--view", "1", "2", "3", "--limit", "1e3"}, "--limit: '1e3' is not a valid integer value"},
       {{"--view", "1", "2", "3", "--limit"}, "--limit: missing N"},
       {{"--view", "1", "2", "3", "--view", "1", "2", "3"}, "--view: given twice"},
       {{"--view", "1", "2", "3", "--size", "10"}, "--size: not used with --view"},
       {{"--view=1"}, "--view: takes its values as separate words"},
       {{"--view", "/nonexistent/a.png"},
-       "--view: '/nonexistent/a.png' is not a PNG file that names a view"},
+       "--view: cannot read '/nonexistent/a.png': No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Message);
@@ -85,21 +93,28 @@ TEST(WindowView, BadWordsAreUsageErrors) {
   }
 }
 
-// A PNG file of ours opens at the view it names, bit for bit; one without a view is refused.
+// A PNG file of ours opens at the view it names, bit for bit; one without a view, or with one the
+// window cannot show, is refused.
 TEST(WindowView, PngFiles) {
   char pattern[] = "/tmp/ostrilo-view-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const fs::path folder = pattern;
+  const auto write = [&](const char* Name, const TView& View) {
+    TMemorySink sink;
+    TPngWriter writer(3, 2, View, sink);
+    const std::uint8_t row[3] = {0, 1, 2};
+    writer.AddRow(row);
+    writer.AddRow(row);
+    writer.Finish();
+    const std::string path = (folder / Name).string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(sink.Bytes.data()),
+               std::streamsize(sink.Bytes.size()));
+    return path;
+  };
   const TView named{{0.1 + 0.2, -1.0 / 3, 5e-7}, 777, 3, 2, std::nullopt};
-  TMemorySink sink;
-  TPngWriter writer(3, 2, named, sink);
-  const std::uint8_t row[3] = {0, 1, 2};
-  writer.AddRow(row);
-  writer.AddRow(row);
-  writer.Finish();
-  const std::string ours = (folder / "ours.png").string();
-  std::ofstream(ours, std::ios::binary)
-      .write(reinterpret_cast<const char*>(sink.Bytes.data()), std::streamsize(sink.Bytes.size()));
+  const std::string ours = write("ours.png", named);
+  const std::string tiny = write("tiny.png", {{-0.5, 0, 1e-320}, 777, 3, 2, std::nullopt});
   const std::string other = (folder / "other.png").string();
   std::ofstream(other, std::ios::binary) << "not a picture";
 
@@ -116,6 +131,12 @@ TEST(WindowView, PngFiles) {
   ASSERT_TRUE(std::holds_alternative<TUsageError>(refused));
   EXPECT_EQ(std::get<TUsageError>(refused).Message,
             "--view: '" + other + "' is not a PNG file that names a view");
+  // A view the window cannot show is refused as the same numbers given as words are.
+  const auto tooSmall = ReadWindowView({"--view", tiny});
+  ASSERT_TRUE(std::holds_alternative<TUsageError>(tooSmall));
+  EXPECT_EQ(std::get<TUsageError>(tooSmall).Message,
+            "--view: '" + tiny +
+                "' names a side (1e-320) that is too small: its magnification 4 / SIDE overflows");
   fs::remove_all(folder);
 }
 }  // namespace

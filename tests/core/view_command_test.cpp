@@ -21,7 +21,7 @@ TEST(ViewCommand, CopiedTextReadsBackExactly) {
     const TRegion region{c[0], c[1], c[2]};
     const std::string text = ViewCommand(region, 5000);
     SCOPED_TRACE(text);
-    const std::optional<TPastedView> view = ReadPastedView(text);
+    const std::optional<TPastedView> view = ReadPastedView(text).View;
     ASSERT_TRUE(view.has_value());
     EXPECT_EQ(std::signbit(view->Region.X), std::signbit(c[0]));
     EXPECT_EQ(std::signbit(view->Region.Y), std::signbit(c[1]));
@@ -65,6 +65,11 @@ TEST(ViewCommand, PastedTexts) {
       {"side 0", "-0.748 0.095 0", {}, {}},
       {"negative side", "-0.748 0.095 -0.006", {}, {}},
       {"side that rounds to 0", "-0.748 0.095 1e-400", {}, {}},
+      {"side whose magnification overflows", "-0.5 0 2.2e-308", {}, {}},
+      {"side in the mosaic, its magnification just fits",
+       "-0.5 0 2.3e-308",
+       TRegion{-0.5, 0, 2.3e-308},
+       {}},
       {"infinity", "inf 0 1", {}, {}},
       {"not a number", "-0.748 nan 0.006", {}, {}},
       {"overflowing", "1e400 0 1", {}, {}},
@@ -77,7 +82,7 @@ TEST(ViewCommand, PastedTexts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    const std::optional<TPastedView> view = ReadPastedView(c.Text);
+    const std::optional<TPastedView> view = ReadPastedView(c.Text).View;
     ASSERT_EQ(view.has_value(), c.Region.has_value());
     if (!view) continue;
     EXPECT_EQ(view->Region.X, c.Region->X);
@@ -85,4 +90,44 @@ TEST(ViewCommand, PastedTexts) {
     EXPECT_EQ(view->Region.Size, c.Region->Size);
     EXPECT_EQ(view->Limit, c.Limit);
   }
+}
+
+// A refused paste names the word that breaks the rules as the command line does; a text without
+// a view's shape has no such word.
+TEST(ViewCommand, RefusedPastesNameTheWrongWord) {
+  struct Case {
+    std::string Text;
+    const char* Fault;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"-0.748 0.095", ""},
+      {"ostrilo --view -0.748 0.095 --limit 5000", ""},
+      {std::string(5000, '1'), ""},
+      {"the seahorse valley", "X: 'the' is not a number"},
+      {"ostrilo --view -0,748 0.095 0.006", "X: '-0,748' is not a number"},
+      {"0x1p-2 0 1", "X: '0x1p-2' is not a number"},
+      {"1e400 0 1", "X: '1e400' is not a finite number"},
+      {"-0.748 -1e999 0.006", "Y: '-1e999' is not a finite number"},
+      {"-0.748 inf 0.006", "Y: 'inf' is not a number"},
+      {"-0.748 0.095 0.006x", "SIDE: '0.006x' is not a number"},
+      {"-0.748 0.095 0", "SIDE: '0' is not greater than 0"},
+      {"ostrilo --view -0.748 0.095 -0.006 --limit 5", "SIDE: '-0.006' is not greater than 0"},
+      {"-0.748 0.095 1e-400", "SIDE: '1e-400' is too small: it rounds to 0"},
+      {"-0.5, 0, 1e-320", "SIDE: '1e-320' is too small: its magnification 4 / SIDE overflows"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text.substr(0, 60));
+    const TPasteReading read = ReadPastedView(c.Text);
+    EXPECT_FALSE(read.View.has_value());
+    EXPECT_EQ(read.Fault, c.Fault);
+  }
+  EXPECT_EQ(ReadPastedView("-0.748 0.095 0.006").Fault, "");
+}
+
+// The box keeps its text and adds the word's fault on a line of its own.
+TEST(ViewCommand, RefusalTextAddsTheFault) {
+  EXPECT_EQ(PastedViewRefusal(""), PastedViewExpected);
+  EXPECT_EQ(PastedViewRefusal("SIDE: '0' is not greater than 0"),
+            std::string(PastedViewExpected) + "\nSIDE: '0' is not greater than 0.");
 }

@@ -1079,13 +1079,14 @@ def scenario_views(desktop, expected, program, directory):
         finally:
             third.stop()
 
-        # Bad arguments, and a PNG file that names no view, end the program with exit code 2
-        # and a message, before any part of its window starts.
+        # Bad arguments, a PNG file that names no view and a view too small to magnify end the
+        # program with exit code 2 and a message, before any part of its window starts.
         plain = os.path.join(scenario_directory, "plain.png")
         code, _ = desktop.run("convert", png, "-strip", plain)
         expect(code == 0, "ImageMagick could not write a PNG file without text")
         for arguments, what in ((["--view", "1", "2"], "two numbers"),
-                                (["--view", plain], "a PNG file without a view")):
+                                (["--view", plain], "a PNG file without a view"),
+                                (["--view", "-0.5", "0", "1e-320"], "a side too small")):
             with desktop.windows_created() as created:
                 done = subprocess.run([program, *arguments], cwd=directory, env=desktop.environment(),
                                       stdin=subprocess.DEVNULL, capture_output=True,

@@ -1,6 +1,6 @@
 // What a user meets on a real desktop: where the keyboard focus is after a render, input made
-// during a render and replayed after it in order, the band painted as the pointer drags it, and
-// the About box as a modal dialog of the main window.
+// during a render and replayed after it in order (a right-click dropped), the band painted as the
+// pointer drags it, and the About box as a modal dialog of the main window.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -116,6 +116,30 @@ TEST_F(DesktopTest, InputDuringARenderActsAfterItInOrder) {
   EXPECT_EQ(completed, 2);
   EXPECT_EQ(SavedFiles(), 1);
   EXPECT_EQ(MainForm->IterLimit, std::stoi(LongLimit));
+}
+
+// A right-click on the picture during a render opens no menu, neither then nor after the render
+// where the pointer no longer is; the input after it acts after the render as always. Once the
+// render has ended, the same click opens the menu.
+TEST_F(DesktopTest, ARightClickDuringARenderIsDropped) {
+  ClickReset();
+  testkit::TypeText(MainForm->Edit3, LongLimit);
+  const testkit::TBoxWatcher boxes;
+  const testkit::TPopupWatcher menu("");
+  testkit::Later([] {
+    ASSERT_FALSE(MainForm->Zoom->Enabled()) << "not inside the render";
+    testkit::Press(MainForm->Image1, TMouseButton::mbRight, 10, 10);
+    testkit::Release(MainForm->Image1, TMouseButton::mbRight, 10, 10);
+    testkit::Click(MainForm->Save);
+  });
+  testkit::Click(MainForm->Zoom);
+  for (int i = 0; i < MostWaits && boxes.Boxes().empty(); ++i) testkit::ProcessEvents();
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << "the held click on Save was lost";
+  EXPECT_TRUE(menu.Menus().empty());
+  EXPECT_EQ(SavedFiles(), 1);
+  testkit::Press(MainForm->Image1, TMouseButton::mbRight, 10, 10);
+  testkit::Release(MainForm->Image1, TMouseButton::mbRight, 10, 10);
+  EXPECT_EQ(menu.Menus().size(), 1u);
 }
 
 TEST_F(DesktopTest, TheBandIsPaintedBeforeTheMoveHandlerReturns) {

@@ -57,6 +57,10 @@ class TInputQueue : public QObject {
     }
     // A replayed event reaches its widget through its window: that second delivery is its own.
     if (!replayed && (Holding || !Held_.empty())) {
+      // A menu asked for now would open only later, where the pointer no longer is, and hold back
+      // the keys typed meanwhile until it closed: the request is dropped, as input for a window
+      // that a modal box blocks is.
+      if (IsMenuRequest(Event)) return true;
       // A double click replays as the two clicks it was made of: the second press is kept as a
       // plain press, and the event that marks the double click goes.
       if (Event->type() != QEvent::MouseButtonDblClick) Held_.push_back(Hold(Receiver, Event));
@@ -91,6 +95,13 @@ class TInputQueue : public QObject {
       --Replaying_;
     }
     Release();
+  }
+
+  // The right button's presses, releases and double clicks, and the window system's menu key.
+  static bool IsMenuRequest(const QEvent* Event) {
+    const auto* mouse = dynamic_cast<const QMouseEvent*>(Event);
+    return Event->type() == QEvent::ContextMenu ||
+           (mouse != nullptr && mouse->button() == Qt::RightButton);
   }
 
   static bool IsEscape(const QEvent* Event) {

@@ -25,6 +25,7 @@
 #include "tests/cli/e2e/run_program.h"
 #include "tests/cli/usage_cases.h"
 #include "tests/support/test_names.h"
+#include "tests/support/unused_display.h"
 #include "toolkit/bmp.h"
 #include "toolkit/graphics.h"
 
@@ -316,6 +317,39 @@ TEST_F(ProgramFixture, WithoutADisplayTheWindowSaysWhy) {
     EXPECT_NE(run.Err.find("--render"), std::string::npos);
     EXPECT_EQ(run.Out, "");
   }
+}
+
+// A display that is named but does not open (no server, no compositor listening) gets the same
+// kind of line, naming the displays Qt would have tried, instead of Qt's abort.
+TEST_F(ProgramFixture, WithADisplayThatDoesNotOpenTheWindowSaysWhich) {
+  const std::string x11 = UnusedX11Display();
+  const std::string runtime = "XDG_RUNTIME_DIR=" + Folder_.string();
+  struct Case {
+    std::vector<std::string> Environment;
+    std::vector<std::string> Words;
+    std::vector<TDisplay> Tried;
+  };
+  const TDisplay x11Display{TDisplay::TKind::X11, x11, "DISPLAY", ""};
+  const TDisplay waylandDisplay{TDisplay::TKind::Wayland, "wayland-9", "WAYLAND_DISPLAY", ""};
+  const Case cases[] = {
+      {{"DISPLAY=" + x11}, {}, {x11Display}},
+      {{"DISPLAY=" + x11}, {"--view", "-0.75", "0", "0.5"}, {x11Display}},
+      {{"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x11}, {}, {x11Display}},
+      {{"WAYLAND_DISPLAY=wayland-9", runtime}, {}, {waylandDisplay}},
+      {{"WAYLAND_DISPLAY=wayland-9", "DISPLAY=" + x11, runtime}, {}, {waylandDisplay, x11Display}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> environment = c.Environment;
+    environment.push_back("XDG_SESSION_TYPE=");  // no Wayland session of the test's own
+    SCOPED_TRACE(environment.front());
+    TProgramRun program(Program, c.Words, {Folder_.string()}, environment);
+    const TRunResult run = program.Finish();
+    ASSERT_TRUE(run.Exited) << "signal " << run.Signal << ": " << run.Err;
+    EXPECT_EQ(run.ExitCode, ExitFailure);
+    EXPECT_EQ(run.Err, UnopenedDisplayMessage("ostrilo", c.Tried) + "\n");
+    EXPECT_EQ(run.Out, "");
+  }
+  EXPECT_TRUE(Names().empty());
 }
 
 const std::vector<std::string> QuickPicture = {"--render", "-2.5", "-2", "4", "--limit", "100"};
