@@ -5,10 +5,19 @@
 
 #include <cmath>
 
+// The argument counts every operation of the orbits rounded once, in the order written. Fast-math
+// and its parts reorder, drop or assume away operations, and the compilers say so in these macros;
+// contraction into fused multiply-adds they do not announce, so core/exact_fp_probe.cpp checks it.
+#if defined(__FAST_MATH__) || __FINITE_MATH_ONLY__ || defined(__ASSOCIATIVE_MATH__) || \
+    defined(__RECIPROCAL_MATH__)
+#error "The shadow's bound holds only without fast-math: build with -fno-fast-math"
+#endif
+
 // What is proved. Let c = (cr, ci) be a point (two doubles), w_n the orbit that the iteration
 // computes in double-extended (the pass of escape_step.h, each operation rounded once to a 64-bit
 // significand), and v_n the orbit of the same operations in the same order in double (53-bit
-// significand), both from w_0 = v_0 = 0. The shadow carries E_n with |w_n - v_n| <= E_n, E_0 = 0.
+// significand), both from w_0 = v_0 = 0. The shadow carries E_n with |w_n - v_n| <= E_n, E_0 = 0
+// (E in the code, from pass to pass: a pass turns E_n into E_(n+1)).
 // Pass n + 1 tests the state n: with S_n = fl(fl(vr^2) + fl(vi^2)) its double sum, the shadow
 // decides that the double-extended test does not fire when S_n < fl(4 - E_(n+1)), and that it
 // fires when fl(S_n - 4) exceeds the escape margin below. A pass it cannot decide ends the
@@ -20,8 +29,9 @@
 // u_d = 2^-53: every operation returns (x o y)(1 + t) + s with |t| <= u, and s = 0 unless the
 // result is subnormal, then |s| <= 2^-16446 (double-extended) or 2^-1075 (double). Doubles
 // convert to double-extended exactly. The orbits' operations are never fused (-ffp-contract=off)
-// nor reordered (no fast-math), in the vector units as in the scalar ones; the bound's own
-// arithmetic may fuse a multiply and an add, which only rounds less.
+// nor reordered (no fast-math), in the vector units as in the scalar ones, and the build fails
+// otherwise (above, and core/exact_fp_probe.cpp); the bound's own arithmetic may fuse a multiply
+// and an add, which only rounds less.
 //
 // One pass, f(z) = z^2 + c. As pass_rounding.h shows for either format, the computed next state
 // of z lies within 8u (|z|^2 + |cr| + |ci|) + (underflow) of f(z): at most 2^-1000 of underflow
@@ -79,8 +89,8 @@
 //
 // Black points. The orbit w_n lies in the disk of radius E_n around v_n. Where that whole disk
 // lies inside a proven trap disk or a proven chain of disks (interior_trap.h, cycle_trap.h, each
-// given the disk's radius as its Slack), every later exact state stays inside them and never
-// fires the test, and every test up to pass n was decided: the point is black at every limit.
+// given E_n as the radius of the ball it must hold), every later exact state stays inside them and
+// never fires the test, and every test up to pass n was decided: the point is black at every limit.
 // A shadow that merely repeats itself proves nothing of w; it only points a chain to its cycle.
 namespace shadow_bound {
 
@@ -109,10 +119,10 @@ inline double MulAdd(double A, double B, double C) {
   return A * B + C;
 }
 
-// True when a pass whose double sum is S, ENext being E_(n+1), certainly fires the test in
-// double-extended; TShadowStep::NoEscapeBelow tells when it certainly does not.
-inline bool Fires(double S, double ENext) {
-  return S - EscapeBound > (ENext + (S + 9) * MarginUnits) * Spare;
+// True when a pass whose double sum is S certainly fires the test in double-extended, E being the
+// bound E_(n+1) computed in that pass; TShadowStep::NoEscapeBelow tells when it certainly does not.
+inline bool Fires(double S, double E) {
+  return S - EscapeBound > (E + (S + 9) * MarginUnits) * Spare;
 }
 
 // The formulas, over double here and over each vector target's vectors in shadow_kernel.cpp.

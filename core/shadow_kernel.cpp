@@ -1,10 +1,6 @@
 // Compiled once for every instruction set Highway targets (foreach_target.h includes this file
 // again for each); the best one this processor runs is chosen when the shadow first runs.
-#ifndef OSTRILO_SHADOW_DISABLED_TARGETS
-#define OSTRILO_SHADOW_DISABLED_TARGETS
-// Scalable vectors cannot live in the arrays the lanes are kept in; NEON serves those processors.
-#define HWY_DISABLED_TARGETS (HWY_SVE | HWY_SVE2 | HWY_SVE_256 | HWY_SVE2_128)
-#endif
+#include "core/vector_targets.h"
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "core/shadow_kernel.cpp"
@@ -44,28 +40,47 @@ constexpr int Parked = -1;
 using TLaneBits = std::uint64_t;
 static_assert(Lanes <= 64);
 
-// The lanes as the vector passes read and write them, and the bookkeeping beside them. Counts
-// are kept as the column's pass at which a lane's point started, so that a pass changes nothing
-// per lane but the orbits.
-struct TLanes {
-  HWY_ALIGN double Zr[Lanes];
-  HWY_ALIGN double Zi[Lanes];
-  HWY_ALIGN double Cr[Lanes];
-  HWY_ALIGN double Ci[Lanes];
-  HWY_ALIGN double Slack[Lanes];  // E of shadow_bound.h
-  HWY_ALIGN double Sum[Lanes];    // S of the last pass
+// The lanes' doubles, as the vector passes read and write them: one array of Lanes each, named by
+// these indices.
+enum TArray {
+  Zr,
+  Zi,
+  Cr,
+  Ci,
+  E,    // E of shadow_bound.h: the exact state lies within E of (Zr, Zi)
+  Sum,  // S of the last pass
   // The cycle detector of cycle_detector.h, over the shadow's states: the saved state, the
   // column's pass at which it was saved and the span to the next save.
-  HWY_ALIGN double SavedR[Lanes];
-  HWY_ALIGN double SavedI[Lanes];
-  HWY_ALIGN double SavedAt[Lanes];
-  HWY_ALIGN double Span[Lanes];
+  SavedR,
+  SavedI,
+  SavedAt,
+  Span,
   // How long ago and how close the state came back at the last look that saw it come back.
-  HWY_ALIGN double Lag[Lanes];
-  HWY_ALIGN double Gap[Lanes];
-  std::int64_t StartedAt[Lanes];
-  int Row[Lanes];
-  TOrbitProof Proof[Lanes];
+  Lag,
+  Gap,
+  Arrays
+};
+
+// What a lane holds beside its doubles. Counts are kept as the column's pass at which a lane's
+// point started, so that a pass changes nothing per lane but the orbits.
+struct TLaneBook {
+  std::int64_t StartedAt;
+  int Row;
+  TOrbitProof Proof;
+};
+
+struct TLanes {
+  HWY_ALIGN double Values[Arrays][Lanes];
+  TLaneBook Book[Lanes];
+
+  double* operator[](TArray A) { return Values[A]; }
+  const double* operator[](TArray A) const { return Values[A]; }
+
+  // Lane I takes lane J's point, and lane J is left to be loaded again.
+  void Move(int I, int J) {
+    for (double* values : Values) values[I] = values[J];
+    Book[I] = Book[J];
+  }
 };
 
 using TDetector = TCycleDetector<double>;
@@ -89,27 +104,27 @@ TLaneBits Bit(int I) {
 
 // Gives lane I the column's next point, or parks it.
 void Load(TColumn& Column, TLanes& L, int I) {
-  L.Zr[I] = 0;
-  L.Zi[I] = 0;
-  L.Slack[I] = 0;
-  L.Sum[I] = 0;
-  L.SavedR[I] = 0;
-  L.SavedI[I] = 0;
-  L.SavedAt[I] = static_cast<double>(Column.Pass);
-  L.Span[I] = TDetector::Interval;
-  L.StartedAt[I] = Column.Pass;
+  L[Zr][I] = 0;
+  L[Zi][I] = 0;
+  L[E][I] = 0;
+  L[Sum][I] = 0;
+  L[SavedR][I] = 0;
+  L[SavedI][I] = 0;
+  L[SavedAt][I] = static_cast<double>(Column.Pass);
+  L[Span][I] = TDetector::Interval;
+  L.Book[I].StartedAt = Column.Pass;
   if (Column.NextRow < Column.Rows) {
     const int row = Column.NextRow++;
-    L.Row[I] = row;
-    L.Cr[I] = Column.Proofs.Cr;
-    L.Ci[I] = Column.Ys[row];
-    L.Proof[I].Start(L.Ci[I]);
+    L.Book[I].Row = row;
+    L[Cr][I] = Column.Proofs.Cr;
+    L[Ci][I] = Column.Ys[row];
+    L.Book[I].Proof.Start(L[Ci][I]);
     Column.Active |= Bit(I);
     Column.Watched |= Bit(I);
   } else {
-    L.Row[I] = Parked;
-    L.Cr[I] = 0;
-    L.Ci[I] = 0;
+    L.Book[I].Row = Parked;
+    L[Cr][I] = 0;
+    L[Ci][I] = 0;
     Column.Active &= ~Bit(I);
     Column.Watched &= ~Bit(I);
   }
@@ -138,12 +153,12 @@ TLaneBits Look(TLanes& L, std::int64_t Pass, TLaneBits& Repeats) {
   Repeats = 0;
   for (int g = 0; g < Groups; ++g) {
     const int at = g * Width;
-    const TVec zr = hn::Load(d, L.Zr + at);
-    const TVec zi = hn::Load(d, L.Zi + at);
-    const TVec savedR = hn::Load(d, L.SavedR + at);
-    const TVec savedI = hn::Load(d, L.SavedI + at);
-    const TVec savedAt = hn::Load(d, L.SavedAt + at);
-    const TVec span = hn::Load(d, L.Span + at);
+    const TVec zr = hn::Load(d, L[Zr] + at);
+    const TVec zi = hn::Load(d, L[Zi] + at);
+    const TVec savedR = hn::Load(d, L[SavedR] + at);
+    const TVec savedI = hn::Load(d, L[SavedI] + at);
+    const TVec savedAt = hn::Load(d, L[SavedAt] + at);
+    const TVec span = hn::Load(d, L[Span] + at);
     const TVec dr = hn::Abs(zr - savedR);
     const TVec di = hn::Abs(zi - savedI);
     const auto close = hn::And(dr <= near, di <= near);
@@ -152,24 +167,22 @@ TLaneBits Look(TLanes& L, std::int64_t Pass, TLaneBits& Repeats) {
     if (!hn::AllFalse(d, close)) {
       found |= Bits(d, close, g);
       Repeats |= Bits(d, repeat, g);
-      hn::Store(lag, d, L.Lag + at);
-      hn::Store(hn::Max(dr, di), d, L.Gap + at);
+      hn::Store(lag, d, L[Lag] + at);
+      hn::Store(hn::Max(dr, di), d, L[Gap] + at);
     }
     // A repeating state is not saved, as in the scalar detector.
     const auto save = hn::AndNot(repeat, lag >= span);
-    hn::Store(hn::IfThenElse(save, zr, savedR), d, L.SavedR + at);
-    hn::Store(hn::IfThenElse(save, zi, savedI), d, L.SavedI + at);
-    hn::Store(hn::IfThenElse(save, now, savedAt), d, L.SavedAt + at);
-    hn::Store(hn::IfThenElse(save, hn::Min(span + span, maxSpan), span), d, L.Span + at);
+    hn::Store(hn::IfThenElse(save, zr, savedR), d, L[SavedR] + at);
+    hn::Store(hn::IfThenElse(save, zi, savedI), d, L[SavedI] + at);
+    hn::Store(hn::IfThenElse(save, now, savedAt), d, L[SavedAt] + at);
+    hn::Store(hn::IfThenElse(save, hn::Min(span + span, maxSpan), span), d, L[Span] + at);
   }
   return found;
 }
 
-#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL || HWY_TARGET == HWY_AVX2
-constexpr bool FloatRoot = true;
-#else
-constexpr bool FloatRoot = false;
-#endif
+// AVX2 and every x86 set above it, which Highway numbers below it; every other target's bit lies
+// above them all.
+constexpr bool FloatRoot = HWY_TARGET <= HWY_AVX2;
 
 // An upper bound of sqrt(S) in float's precision (shadow_bound.h), where the vector unit takes a
 // float root in a fraction of the time of a double one; the correctly rounded double root
@@ -195,11 +208,11 @@ int Step(TLanes& L, double Units, int Passes, TLaneBits& Ended) {
   const TVec units = hn::Set(d, Units);
   TVec zr[G], zi[G], cr[G], ci[G], e[G], sum[G];
   for (int g = 0; g < G; ++g) {
-    zr[g] = hn::Load(d, L.Zr + g * Width);
-    zi[g] = hn::Load(d, L.Zi + g * Width);
-    cr[g] = hn::Load(d, L.Cr + g * Width);
-    ci[g] = hn::Load(d, L.Ci + g * Width);
-    e[g] = hn::Load(d, L.Slack + g * Width);
+    zr[g] = hn::Load(d, L[Zr] + g * Width);
+    zi[g] = hn::Load(d, L[Zi] + g * Width);
+    cr[g] = hn::Load(d, L[Cr] + g * Width);
+    ci[g] = hn::Load(d, L[Ci] + g * Width);
+    e[g] = hn::Load(d, L[E] + g * Width);
     sum[g] = hn::Zero(d);
   }
   int passes = 0;
@@ -220,28 +233,28 @@ int Step(TLanes& L, double Units, int Passes, TLaneBits& Ended) {
   }
   Ended = 0;
   for (int g = 0; g < G; ++g) {
-    hn::Store(zr[g], d, L.Zr + g * Width);
-    hn::Store(zi[g], d, L.Zi + g * Width);
-    hn::Store(e[g], d, L.Slack + g * Width);
-    hn::Store(sum[g], d, L.Sum + g * Width);
+    hn::Store(zr[g], d, L[Zr] + g * Width);
+    hn::Store(zi[g], d, L[Zi] + g * Width);
+    hn::Store(e[g], d, L[E] + g * Width);
+    hn::Store(sum[g], d, L[Sum] + g * Width);
     Ended |= Bits(d, hn::Not(sum[g] < step.NoEscapeBelow(e[g])), g);
   }
   return passes;
 }
 
 // True when lane I's orbit is proven never to escape at this look, Found telling whether its
-// state came back near the saved one and Repeat whether exactly. The ball of radius Slack around
-// the shadow's state holds the exact state, so the proofs must hold for the whole ball.
+// state came back near the saved one and Repeat whether exactly. The ball of radius E around the
+// shadow's state holds the exact state, so the proofs must hold for the whole ball.
 bool Settled(TColumn& Column, TLanes& L, int I, std::int32_t Count, bool Found, bool Repeat) {
-  TOrbitProof& proof = L.Proof[I];
+  TOrbitProof& proof = L.Book[I].Proof;
   if (!Found && proof.Idle(Count)) return false;
   TOrbitLook look;
   if (Found) {
     // Lag and Gap were written at this look; a lag never passes the detector's longest span.
-    look = {Repeat ? TLookResult::Repeat : TLookResult::Near, static_cast<std::int32_t>(L.Lag[I]),
-            L.Gap[I]};
+    look = {Repeat ? TLookResult::Repeat : TLookResult::Near, static_cast<std::int32_t>(L[Lag][I]),
+            L[Gap][I]};
   }
-  const bool settled = proof.SettledBall(Column.Proofs, L.Zr[I], L.Zi[I], Count, L.Slack[I], look);
+  const bool settled = proof.SettledBall(Column.Proofs, L[Zr][I], L[Zi][I], Count, L[E][I], look);
   if (proof.Idle(TrapDelay)) Column.Watched &= ~Bit(I);
   return settled;
 }
@@ -252,13 +265,7 @@ void Compact(TColumn& Column, TLanes& L) {
     if (!(Column.Active & Bit(j))) continue;
     int i = 0;
     while (Column.Active & Bit(i)) ++i;
-    for (double* lane : {L.Zr, L.Zi, L.Cr, L.Ci, L.Slack, L.Sum, L.SavedR, L.SavedI, L.SavedAt,
-                         L.Span, L.Lag, L.Gap}) {
-      lane[i] = lane[j];
-    }
-    L.StartedAt[i] = L.StartedAt[j];
-    L.Row[i] = L.Row[j];
-    L.Proof[i] = L.Proof[j];
+    L.Move(i, j);
     if (Column.Watched & Bit(j)) Column.Watched |= Bit(i);
     Column.Active |= Bit(i);
     Load(Column, L, j);  // parks it: no row is left
@@ -269,7 +276,7 @@ void Compact(TColumn& Column, TLanes& L) {
 std::int64_t NextLimit(const TColumn& Column, const TLanes& L) {
   std::int64_t first = INT64_MAX;
   for (TLaneBits rest = Column.Active; rest != 0; rest &= rest - 1) {
-    first = std::min(first, L.StartedAt[__builtin_ctzll(rest)] + Column.Limit);
+    first = std::min(first, L.Book[__builtin_ctzll(rest)].StartedAt + Column.Limit);
   }
   return first;
 }
@@ -311,26 +318,26 @@ TShadowOutcome ShadowColumnImpl(const double* Ys, int Rows, std::int32_t IterLim
     bool limitMoves = false;
     for (; attend != 0; attend &= attend - 1) {
       const int i = __builtin_ctzll(attend);
-      const double sum = lanes.Sum[i];
-      const double slack = lanes.Slack[i];
-      const std::int32_t count = static_cast<std::int32_t>(column.Pass - lanes.StartedAt[i]);
+      const std::int32_t count = static_cast<std::int32_t>(column.Pass - lanes.Book[i].StartedAt);
       TColourValue colour = 0;
       if (ended & Bit(i)) {
-        if (shadow_bound::Fires(sum, slack)) {
+        if (shadow_bound::Fires(lanes[Sum][i], lanes[E][i])) {
           colour = PaletteColour(count);
         } else {
           colour = UndecidedColour;
           ++column.Undecided;
         }
-      } else if (count < IterLimit &&
-                 !(look && Settled(column, lanes, i, count, found & Bit(i), repeats & Bit(i)))) {
-        continue;
+      } else if (count < IterLimit) {
+        // Short of its limit, a point that goes on ends only where this look proves it black.
+        if (!look) continue;
+        const bool settled = Settled(column, lanes, i, count, found & Bit(i), repeats & Bit(i));
+        if (!settled) continue;
       }
-      if (colour != UndecidedColour) lanes.Proof[i].HandOn(Proofs);
-      Out[lanes.Row[i]] = colour;
+      if (colour != UndecidedColour) lanes.Book[i].Proof.HandOn(Proofs);
+      Out[lanes.Book[i].Row] = colour;
       // A point loaded now reaches the limit after every other; only the first to reach it
       // moves the column's next limit.
-      limitMoves |= lanes.StartedAt[i] + IterLimit == limitAt;
+      limitMoves |= lanes.Book[i].StartedAt + IterLimit == limitAt;
       Load(column, lanes, i);
     }
     if (limitMoves) limitAt = NextLimit(column, lanes);

@@ -20,7 +20,7 @@ struct TShadowStep {
     return MulAdd(E, MulAdd(E, Spare, M2), Units);
   }
 
-  // A pass whose double sum S lies below this, ENext being E_(n+1), does not fire in
-  // double-extended either.
-  V NoEscapeBelow(const V& ENext) const { return Bound - ENext; }
+  // A pass whose double sum S lies below this, E being the E_(n+1) computed in that pass, does not
+  // fire in double-extended either.
+  V NoEscapeBelow(const V& E) const { return Bound - E; }
 };

@@ -22,6 +22,7 @@
 #include "core/extended.h"
 #include "core/float_env.h"
 #include "core/shadow_bound.h"
+#include "core/vector_targets.h"
 #include "tests/support/components.h"
 #include "tests/support/shadow_targets.h"
 #include "tests/support/test_names.h"
@@ -269,21 +270,40 @@ TEST_F(ShadowTest, ProvesInteriorPointsOfEveryPeriodOnTheBall) {
   }
 }
 
+// The doubles one vector holds on each instruction set the shadow may be built for.
+struct TTargetWidth {
+  std::int64_t Target;
+  int Width;
+};
+const TTargetWidth TargetWidths[] = {
+    {HWY_AVX3, 8}, {HWY_AVX2, 4},   {HWY_SSE4, 2},   {HWY_SSSE3, 2},
+    {HWY_NEON, 2}, {HWY_EMU128, 2}, {HWY_SCALAR, 1},
+};
+
+int ExpectedWidth(std::int64_t Target) {
+  for (const TTargetWidth& known : TargetWidths)
+    if (known.Target == Target) return known.Width;
+  ADD_FAILURE() << "no width is known for " << ShadowTargetName(Target);
+  return 0;
+}
+
 // The instruction sets are listed best first, the best is the one that runs, and a test can hold
-// the shadow to any of them and give it back: every other test here relies on that.
+// the shadow to any of them and give it back: every other test here relies on that. What runs is
+// told by the width of its vectors, which the dispatch returns from the target's own code.
 TEST(ShadowTargets, ListsTheBestFirstAndEachCanBeChosen) {
   const std::vector<std::int64_t> targets = ShadowTargets();
   ASSERT_FALSE(targets.empty());
   EXPECT_EQ(targets.front(), ShadowTarget());
+  EXPECT_EQ(ShadowWidth(), ExpectedWidth(targets.front())) << ShadowTargetName(targets.front());
   for (const std::int64_t target : targets) {
     RestrictShadowTarget(target);
-    EXPECT_EQ(ShadowTarget(), target) << ShadowTargetName(target);
-    EXPECT_GE(ShadowWidth(), 1) << ShadowTargetName(target);
+    EXPECT_EQ(ShadowWidth(), ExpectedWidth(target)) << ShadowTargetName(target);
   }
   RestrictShadowTarget(targets.back());
   const int narrowest = ShadowWidth();
   RestrictShadowTarget(0);
   EXPECT_EQ(ShadowTarget(), targets.front());
+  EXPECT_EQ(ShadowWidth(), ExpectedWidth(targets.front())) << ShadowTargetName(targets.front());
   EXPECT_GE(ShadowWidth(), narrowest);
 }
 
