@@ -319,6 +319,36 @@ TEST_P(InfoTest, PrintsOnStandardOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, InfoTest, ::testing::ValuesIn(InfoCases), CaseName());
 
+struct TFullOutputCase {
+  const char* Name;
+  std::vector<std::string> Words;
+};
+
+// Every command that prints on standard output; the long list fails while it is still printing,
+// the others only when the output is flushed at the end.
+const TFullOutputCase FullOutputCases[] = {
+    {"help", {"--help"}},
+    {"short_help", {"-h"}},
+    {"version", {"--version"}},
+    {"film_list", {"--film", "-0.75", "0.1", "0.001", "--frames", "5", "--list"}},
+    {"long_film_list", {"--film", "-0.75", "0.1", "0.001", "--frames", "200000", "--list"}},
+};
+
+using FullOutputTest = ProgramTableTest<TFullOutputCase>;
+
+TEST_P(FullOutputTest, SaysWhyItCouldNotWrite) {
+  // The shell points standard output at /dev/full, where every write fails with ENOSPC.
+  std::vector<std::string> words = {"-c", "exec \"$0\" \"$@\" >/dev/full", Program};
+  words.insert(words.end(), GetParam().Words.begin(), GetParam().Words.end());
+  const TRunResult run = RunProgram("/bin/sh", words, {Folder_.string()});
+  ASSERT_TRUE(run.Exited) << "signal " << run.Signal;
+  EXPECT_EQ(run.ExitCode, ExitFailure);
+  EXPECT_EQ(run.Err, "ostrilo: cannot write: No space left on device\n");
+  EXPECT_EQ(Names(), std::set<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FullOutputTest, ::testing::ValuesIn(FullOutputCases), CaseName());
+
 // With no display and no platform chosen for Qt, the window cannot start: one line says so and
 // what works instead, before any part of Qt is loaded.
 TEST_F(ProgramFixture, WithoutADisplayTheWindowSaysWhy) {
