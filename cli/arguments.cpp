@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "cli/picture_writer.h"
+#include "cli/usage.h"
 #include "core/limit_text.h"
 
 namespace {
@@ -30,6 +31,8 @@ constexpr std::string_view JoinOption = "--join";
 constexpr std::string_view HelpOption = "--help";
 constexpr std::string_view ShortHelpOption = "-h";
 constexpr std::string_view VersionOption = "--version";
+// The window's option, which only the program with the window has.
+constexpr std::string_view ViewOption = "--view";
 
 constexpr std::string_view BmpExtension = ".bmp";
 constexpr std::string_view PngExtension = ".png";
@@ -94,9 +97,9 @@ std::variant<std::int32_t, std::string> ReadCount(std::string_view Text, std::in
   return static_cast<std::int32_t>(value);
 }
 
-// "N" for N x N, or "WxH"; each side from 1 to MaxPixels.
+// "N" for N x N, or "WxH" (or "WXH"); each side from 1 to MaxPixels.
 std::variant<std::pair<std::int32_t, std::int32_t>, std::string> ReadSize(std::string_view Text) {
-  const std::size_t x = Text.find('x');
+  const std::size_t x = Text.find_first_of("xX");
   if (x == std::string_view::npos) {
     const auto side = ReadCount(Text, 1, MaxPixels);
     if (const std::string* fault = std::get_if<std::string>(&side)) return *fault;
@@ -112,6 +115,31 @@ std::variant<std::pair<std::int32_t, std::int32_t>, std::string> ReadSize(std::s
     sides[i] = std::get<std::int32_t>(side);
   }
   return std::pair(sides[0], sides[1]);
+}
+
+// Whether Text is written as a whole number as ParseInteger reads them (leading spaces, then
+// decimal with a sign or hexadecimal after its prefix), whatever its size.
+bool IsIntegerText(std::string_view Text) {
+  while (!Text.empty() && Text.front() == ' ') Text.remove_prefix(1);
+  const auto digits = [](std::string_view Digits, std::string_view Allowed) {
+    return !Digits.empty() && Digits.find_first_not_of(Allowed) == std::string_view::npos;
+  };
+  for (const std::string_view prefix : {"0x", "0X", "$", "x", "X"}) {
+    if (Text.substr(0, prefix.size()) == prefix)
+      return digits(Text.substr(prefix.size()), "0123456789abcdefABCDEF");
+  }
+  if (!Text.empty() && (Text.front() == '+' || Text.front() == '-')) Text.remove_prefix(1);
+  return digits(Text, "0123456789");
+}
+
+// An iteration limit from 1 to MaxLimit, decimal or hexadecimal as the iterations box reads it,
+// or the message why not: a whole number out of that range says the range.
+std::variant<std::int32_t, std::string> ReadLimit(std::string_view Text) {
+  const std::optional<std::int32_t> limit = ParseInteger(Text);
+  if (limit && *limit >= 1) return *limit;
+  if (limit || IsIntegerText(Text))
+    return Quoted(Text) + " is not between 1 and " + std::to_string(MaxLimit);
+  return InvalidIntegerMessage(Text);
 }
 
 // "A-B" with A and B frame numbers; whether they lie in the film is checked once all is read.
@@ -191,6 +219,10 @@ class TReader {
 
     const bool known = name != HelpOption && name != ShortHelpOption && name != VersionOption &&
                        std::find(std::begin(Options), std::end(Options), name) != std::end(Options);
+    if (name == ViewOption) {
+      return std::string(ViewOption) + ": opens the window, which belongs to " + ProgramName +
+             " (" + ProgramName + " --view ...)";
+    }
     if (!known) return "unknown option " + Quoted(Word);
     const std::string prefix = std::string(name) + ": ";
     if (Seen(name)) return prefix + "given twice";
@@ -232,19 +264,20 @@ class TReader {
       LimitText_ = value;
       const std::size_t colon = value.find(':');
       if (colon == std::string_view::npos) {
-        const std::optional<std::int32_t> limit = ParseInteger(value);
-        if (!limit) return prefix + InvalidIntegerMessage(value);
-        Request_.Limit = *limit;
+        const auto limit = ReadLimit(value);
+        if (const std::string* fault = std::get_if<std::string>(&limit)) return prefix + *fault;
+        Request_.Limit = std::get<std::int32_t>(limit);
       } else {
-        // A limit that grows from frame to frame: both ends count passes, so 1 or more.
-        const std::optional<std::int32_t> first = ParseInteger(value.substr(0, colon));
-        const std::optional<std::int32_t> last = ParseInteger(value.substr(colon + 1));
-        if (!first || !last || *first < 1 || *last < 1) {
-          return prefix + Quoted(value) +
-                 " is not FIRST:LAST, two limits of 1 or more for the first and the last frame";
+        // A limit that grows from frame to frame: both ends follow the rule of a single limit.
+        const auto first = ReadLimit(value.substr(0, colon));
+        const auto last = ReadLimit(value.substr(colon + 1));
+        if (std::holds_alternative<std::string>(first) ||
+            std::holds_alternative<std::string>(last)) {
+          return prefix + Quoted(value) + " is not FIRST:LAST, two limits from 1 to " +
+                 std::to_string(MaxLimit) + " for the first and the last frame";
         }
-        Request_.Limit = *first;
-        LastLimit_ = *last;
+        Request_.Limit = std::get<std::int32_t>(first);
+        LastLimit_ = std::get<std::int32_t>(last);
       }
     } else if (name == FramesOption) {
       const auto frames = ReadCount(value, 1, MaxFrames);

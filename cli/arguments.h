@@ -20,6 +20,7 @@ inline constexpr std::int32_t DefaultLimit = 1000;
 inline constexpr std::int32_t DefaultPixels = PictureSize;
 inline constexpr std::int32_t MaxPixels = 1000000;  // on either side
 inline constexpr std::int32_t MaxThreads = 1024;
+inline constexpr std::int32_t MaxLimit = 2147483647;  // the iteration limit runs from 1
 
 struct TRenderRequest {
   TRegion Region{};

@@ -12,15 +12,33 @@ namespace {
 constexpr std::chrono::milliseconds PollInterval{10};
 
 // Rows are gathered from a band's columns this many at a time: a run of a column lies in one or
-// two cache lines, where gathering each row alone would visit every column once per row.
+// two cache lines, where gathering each row alone would visit every column once per row. But the
+// rows gathered hold at most GatherPixels pixels (one row at least), so that in a very wide
+// picture they do not take more memory than the bands themselves.
 constexpr std::int32_t GatherRows = 16;
+constexpr std::int64_t GatherPixels = std::int64_t{1} << 18;
 
-// Hands the rows of one band, stored column by column, to Writer in its order.
+std::int32_t GatheredRows(std::int32_t Width, const std::vector<TBand>& Bands) {
+  std::int32_t tallest = 1;
+  for (const TBand& band : Bands) tallest = std::max(tallest, band.Rows);
+  // A band of one row is that row already: nothing to gather.
+  if (tallest == 1) return 0;
+  return std::int32_t(std::clamp<std::int64_t>(GatherPixels / std::max(Width, 1), 1,
+                                               std::min(GatherRows, tallest)));
+}
+
+// Hands the rows of one band, stored column by column, to Writer in its order, gathering them
+// GatheredRows at a time into Gathered.
 void WriteBand(const TColourValue* Band, const TBand& Shape, std::int32_t Width,
-               TPictureWriter& Writer, std::vector<TColourValue>& Gathered) {
+               TPictureWriter& Writer, std::vector<TColourValue>& Gathered,
+               std::int32_t GatheredRows) {
+  if (Shape.Rows == 1) {
+    Writer.AddRow(Band);
+    return;
+  }
   const bool bottomUp = Writer.BottomUp();
-  for (std::int32_t done = 0; done < Shape.Rows; done += GatherRows) {
-    const std::int32_t count = std::min(GatherRows, Shape.Rows - done);
+  for (std::int32_t done = 0; done < Shape.Rows; done += GatheredRows) {
+    const std::int32_t count = std::min(GatheredRows, Shape.Rows - done);
     // The rows of this run, from the band's top row down or its bottom row up.
     const std::int32_t first = bottomUp ? Shape.Rows - done - count : done;
     for (std::int32_t c = 0; c < Width; ++c) {
@@ -42,7 +60,8 @@ bool RenderRows(const TRenderRequest& Request, const TRowRange& Rows, TPictureWr
       SplitIntoBands(Rows.First, Rows.Count, Request.Width, Writer.BottomUp());
   TBandEngine engine(Request.Threads);
   engine.Start(Request.Region, Request.Limit, Request.Width, Request.Height, bands);
-  std::vector<TColourValue> gathered(std::size_t(GatherRows) * std::size_t(Request.Width));
+  const std::int32_t gatheredRows = GatheredRows(Request.Width, bands);
+  std::vector<TColourValue> gathered(std::size_t(gatheredRows) * std::size_t(Request.Width));
   const auto rowsDone = [&] {
     return std::int32_t(engine.PixelsDone() / std::uint64_t(Request.Width));
   };
@@ -57,7 +76,7 @@ bool RenderRows(const TRenderRequest& Request, const TRowRange& Rows, TPictureWr
       }
       if (ready) break;
     }
-    WriteBand(engine.Band(i), bands[i], Request.Width, Writer, gathered);
+    WriteBand(engine.Band(i), bands[i], Request.Width, Writer, gathered, gatheredRows);
     engine.ReleaseBand(i);
   }
   return Progress(Rows.Count);

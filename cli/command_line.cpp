@@ -1,7 +1,9 @@
 #include "cli/command_line.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
@@ -33,6 +35,27 @@ std::vector<std::string_view> WordsOf(int argc, char** argv) {
 void PrintError(const std::string& Message) {
   std::fprintf(stderr, "%s: %s\n", Program, Message.c_str());
 }
+
+// What the program prints on standard output (the help, the version, a film's list), written
+// as it comes; the first write that fails (a full disk, /dev/full, a closed descriptor) is told
+// once at the end, as the exit code says only that something failed.
+class TStandardOutput {
+ public:
+  void Write(const std::string& Text) {
+    if (Fault_ == 0 && std::fputs(Text.c_str(), stdout) == EOF) Fault_ = errno;
+  }
+
+  // Flushes what is buffered; the exit code, after saying why when a write failed.
+  int Finish() {
+    if (Fault_ == 0 && std::fflush(stdout) != 0) Fault_ = errno;
+    if (Fault_ == 0) return ExitSuccess;
+    PrintError(std::string("cannot write: ") + std::strerror(Fault_));
+    return ExitFailure;
+  }
+
+ private:
+  int Fault_ = 0;
+};
 
 // Completes the file and gives it its name, unless a signal came first: after the rename the
 // picture is there.
@@ -151,13 +174,14 @@ int RenderToFile(const TRenderRequest& Request) {
 // back to the frame's double, so that the rest of the line given to --render makes that frame.
 int ListFilm(const TFilmRequest& Request) {
   const TFilm film = FilmOf(Request);
+  TStandardOutput out;
   for (std::int32_t k = Request.First; k <= Request.Last; ++k) {
     const TFilmFrame frame = FilmFrame(film, k);
-    std::printf("%d --render %s %s %s --limit %d\n", k, ShortestNumber(frame.Region.X).c_str(),
-                ShortestNumber(frame.Region.Y).c_str(), ShortestNumber(frame.Region.Size).c_str(),
-                frame.Limit);
+    out.Write(std::to_string(k) + " --render " + ShortestNumber(frame.Region.X) + " " +
+              ShortestNumber(frame.Region.Y) + " " + ShortestNumber(frame.Region.Size) +
+              " --limit " + std::to_string(frame.Limit) + "\n");
   }
-  return std::fflush(stdout) == 0 ? ExitSuccess : ExitFailure;
+  return out.Finish();
 }
 
 // Each frame is rendered and written as --render writes its picture; the bar counts frames, and
@@ -243,13 +267,12 @@ int RunCommandLine(int argc, char** argv, const char* Name) {
     std::fprintf(stderr, "%s\n", UsageLine(Program).c_str());
     return ExitUsage;
   }
-  if (std::holds_alternative<THelpRequest>(command)) {
-    std::fputs(HelpText(Program).c_str(), stdout);
-    return std::fflush(stdout) == 0 ? ExitSuccess : ExitFailure;
-  }
-  if (std::holds_alternative<TVersionRequest>(command)) {
-    std::printf("%s\n", VersionText(Program).c_str());
-    return std::fflush(stdout) == 0 ? ExitSuccess : ExitFailure;
+  if (std::holds_alternative<THelpRequest>(command) ||
+      std::holds_alternative<TVersionRequest>(command)) {
+    TStandardOutput out;
+    out.Write(std::holds_alternative<THelpRequest>(command) ? HelpText(Program)
+                                                            : VersionText(Program) + "\n");
+    return out.Finish();
   }
   if (const TJoinRequest* join = std::get_if<TJoinRequest>(&command)) return JoinToFile(*join);
   if (const TFilmRequest* film = std::get_if<TFilmRequest>(&command)) return RenderFilm(*film);

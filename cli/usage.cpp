@@ -41,8 +41,10 @@ std::string HelpText(std::string_view Program) {
       "                     spans (decimal numbers), e.g. --render -2.5 -2 4; the\n"
       "                     window's Ctrl+C copies a view's exact numbers\n"
       "  --output FILE      the picture file: FILE ends in .bmp (24-bit BMP) or .png\n"
-      "  --limit N          the iteration limit, decimal or hexadecimal ($3E8, 0x3E8);\n"
-      "                     default " +
+      "  --limit N          the iteration limit, 1 to " +
+      std::to_string(MaxLimit) +
+      ", decimal or hexadecimal\n"
+      "                     ($3E8, 0x3E8); default " +
       std::to_string(DefaultLimit) + "\n";
   text +=
       "  --size SIZE        the picture in pixels: N for N x N, or WxH for W columns\n"

@@ -13,8 +13,11 @@ constexpr std::int64_t ChunkPixels = 4096;
 
 std::vector<TBand> SplitIntoBands(std::int32_t First, std::int32_t Count, std::int32_t Width,
                                   bool BottomUp) {
-  const std::int64_t rows =
-      std::clamp<std::int64_t>(BandPixels / std::max(Width, 1), MinBandRows, Count);
+  const std::int64_t width = std::max(Width, 1);
+  const std::int64_t fitting = std::max<std::int64_t>(1, MaxBandPixels / width);
+  const std::int64_t rows = std::clamp<std::int64_t>(
+      std::min(std::max<std::int64_t>(BandPixels / width, MinBandRows), fitting), 1,
+      std::max(Count, 1));
   std::vector<TBand> bands;
   bands.reserve(std::size_t((Count + rows - 1) / rows));
   if (BottomUp) {
@@ -70,8 +73,7 @@ void TBandEngine::Start(const TRegion& Region, std::int32_t IterLimit, std::int3
       tallest = std::max(tallest, band.Rows);
     }
     FirstRow_ = first;
-    Xs_.resize(std::size_t(Width));
-    for (std::int32_t c = 0; c < Width; ++c) Xs_[std::size_t(c)] = PlaneX(Region, c, Width);
+    Region_ = Region;
     Ys_.resize(std::size_t(std::max(last - first, 0)));
     for (std::int32_t r = first; r < last; ++r)
       Ys_[std::size_t(r - first)] = PlaneY(Region, r, Width, Height);
@@ -147,7 +149,9 @@ bool TBandEngine::ColourChunk(std::uint64_t Item, TShadowGauge& Gauge) {
   const double* ys = Ys_.data() + (band.FirstRow - FirstRow_);
   TColourValue* out = Slot(index);
   for (std::int32_t c = first; c < end; ++c) {
-    if (!ColourColumn(Xs_[std::size_t(c)], ys, band.Rows, IterLimit_,
+    // A column's X is formed again for each band rather than kept for the picture: a million
+    // columns' Xs would take as much memory as a band, and forming one costs less than a pass.
+    if (!ColourColumn(PlaneX(Region_, c, Width_), ys, band.Rows, IterLimit_,
                       out + std::size_t(c) * std::size_t(band.Rows), &Stop_, options)) {
       return false;
     }

@@ -23,13 +23,16 @@ struct TBand {
 
 // A band holds about this many pixels, so that its colours take a few MiB at any width; but never
 // fewer than MinBandRows rows (when the picture has them), so that the columns the kernel works
-// on stay long enough to fill its lanes and to pass proofs from pixel to pixel.
+// on stay long enough to fill its lanes and to pass proofs from pixel to pixel. Only a picture so
+// wide that MinBandRows rows would pass MaxBandPixels has shorter bands, of as many rows as fit
+// (one at least): three such bands held at once must still take a few MiB, not a hundred.
 inline constexpr std::int64_t BandPixels = std::int64_t{1} << 20;
 inline constexpr std::int32_t MinBandRows = 8;
+inline constexpr std::int64_t MaxBandPixels = BandPixels * 2;
 
-// Splits the Count rows from First into bands of BandPixels pixels or so, for a picture Width
-// wide: listed from the top band down, or from the bottom band up when BottomUp. Each band's own
-// rows run from the top down either way.
+// Splits the Count rows from First into bands of BandPixels pixels or so (see above), for a
+// picture Width wide: listed from the top band down, or from the bottom band up when BottomUp. Each
+// band's own rows run from the top down either way.
 std::vector<TBand> SplitIntoBands(std::int32_t First, std::int32_t Count, std::int32_t Width,
                                   bool BottomUp);
 
@@ -102,7 +105,7 @@ class TBandEngine {
   std::int32_t ColumnsPerChunk_ = 1;
   std::uint64_t Chunks_ = 0;
   std::uint64_t Items_ = 0;
-  std::vector<double> Xs_;
+  TRegion Region_{};
   std::vector<double> Ys_;
   std::unique_ptr<std::atomic<std::uint64_t>[]> ChunksDone_;  // one count a band
   std::size_t SlotPixels_ = 0;

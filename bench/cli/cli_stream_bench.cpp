@@ -1,8 +1,9 @@
 // Measures what rendering band by band buys, through the built programs: the peak resident memory
 // of a very wide picture against a square one of about the same number of pixels (the goal: at
-// most 1.5 times), the time of a render in 4 parts and their join against one render on 2
-// threads, and how soon ostrilo-cli and ostrilo print their version (the goal: under 10 ms for
-// ostrilo-cli). The programs live elsewhere; this only runs and times them.
+// most 1.5 times) and of the most extreme shapes (the goal: under 40 MiB), the time of a render in
+// 4 parts and their join against one render on 2 threads, and how soon ostrilo-cli and ostrilo
+// print their version (the goal: under 10 ms for ostrilo-cli). The programs live elsewhere; this
+// only runs and times them.
 //
 //   ostrilo_cli_stream_bench
 #include <fcntl.h>
@@ -89,6 +90,17 @@ int main() {
         square = run.PeakMiB;
       if (std::string(size) == "50000x3000" && std::string(extension) == ".png")
         std::printf("  wide against square (PNG): %.2f times\n", run.PeakMiB / square);
+    }
+  }
+
+  // Extreme shapes: a million pixels wide, where a row alone is 4 MiB of colours, and a million
+  // rows of 200 pixels.
+  for (const char* size : {"1000000x200", "1000000x1", "200x1000000"}) {
+    for (const char* extension : {".png", ".bmp"}) {
+      const TRun run = Run(cli, Picture(size, "64", folder / (std::string("e") + extension)));
+      if (!run.Ok) return 1;
+      std::printf("  %-11s %s: %6.1f MiB, %6.2f s%s\n", size, extension, run.PeakMiB, run.Seconds,
+                  run.PeakMiB < 40 ? "" : "  (over 40 MiB)");
     }
   }
 

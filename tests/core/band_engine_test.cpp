@@ -185,8 +185,14 @@ const TSplitCase SplitCases[] = {
     {"bottom_up", 0, 600, 4096, true, {{344, 256}, {88, 256}, {0, 88}}},
     {"rows_of_a_part", 100, 300, 4096, false, {{100, 256}, {356, 44}}},
     {"fewer_rows_than_a_band", 5, 3, 400, true, {{5, 3}}},
-    // A very wide picture still has bands of MinBandRows rows.
-    {"wider_than_a_band", 0, 20, 1000000, false, {{0, 8}, {8, 8}, {16, 4}}},
+    // A picture wider than a band still has bands of MinBandRows rows, as long as they hold no
+    // more than MaxBandPixels = 2^21 pixels; wider ones have as many rows as fit, one at least.
+    {"wider_than_a_band", 0, 20, 200000, false, {{0, 8}, {8, 8}, {16, 4}}},
+    {"widest_with_eight_rows", 0, 20, 262144, false, {{0, 8}, {8, 8}, {16, 4}}},
+    {"too_wide_for_eight_rows", 0, 10, 262145, false, {{0, 7}, {7, 3}}},
+    {"a_million_wide", 0, 5, 1000000, false, {{0, 2}, {2, 2}, {4, 1}}},
+    {"a_million_wide_bottom_up", 0, 3, 1000000, true, {{1, 2}, {0, 1}}},
+    {"wider_than_the_largest_band", 0, 2, 3000000, false, {{0, 1}, {1, 1}}},
     {"one_row", 0, 1, 1000000, true, {{0, 1}}},
 };
 

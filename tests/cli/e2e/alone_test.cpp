@@ -77,6 +77,23 @@ TEST_F(AloneTest, NamesItself) {
   EXPECT_EQ(help.Out.find("opens its window"), std::string::npos) << help.Out;
 }
 
+// The window's --view, given to the program without a window, says where it belongs.
+TEST_F(AloneTest, SendsTheWindowsViewToOstrilo) {
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"--view", "-0.5", "0", "1"},
+        {"--view=zoom.png"},
+        {"--render", "-2.5", "-2", "4", "--output", "a.png", "--view", "a.png"}}) {
+    const TRunResult run = Run(Alone, words);
+    EXPECT_EQ(run.ExitCode, ExitUsage) << words[0];
+    EXPECT_EQ(run.Err,
+              "ostrilo-cli: --view: opens the window, which belongs to ostrilo (ostrilo "
+              "--view ...)\n" +
+                  UsageLine("ostrilo-cli") + "\n")
+        << words[0];
+    EXPECT_EQ(run.Out, "");
+  }
+}
+
 TEST_F(AloneTest, LoadsNoPartOfQt) {
   const TRunResult ldd = Run("/usr/bin/ldd", {Alone});
   ASSERT_EQ(ldd.ExitCode, 0) << ldd.Err;

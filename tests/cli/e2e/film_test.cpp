@@ -145,4 +145,35 @@ TEST_F(FilmFixture, ASignalEndsTheFilm) {
   EXPECT_EQ(FileNames(Folder_), std::set<std::string>{"f-0.png"});
 }
 
+// The README's sample of --list is the line the program prints for the film the README shows.
+TEST_F(FilmFixture, TheReadmesListedLineIsItsFilms) {
+  std::ifstream readme(OSTRILO_README);
+  ASSERT_TRUE(readme) << OSTRILO_README;
+  std::vector<std::string> film;
+  std::string sample, line;
+  bool inFilm = false;
+  while (std::getline(readme, line)) {
+    if (line.rfind("    ostrilo --film ", 0) == 0) inFilm = film.empty();
+    if (inFilm) {
+      for (const std::string& word : WordsOf(line))
+        if (word != "\\") film.push_back(word);
+      inFilm = !line.empty() && line.back() == '\\';
+    }
+    if (line.rfind("    3 --render ", 0) == 0) sample = line.substr(4);
+  }
+  ASSERT_FALSE(film.empty());
+  ASSERT_FALSE(sample.empty());
+  // Without the program's name and the --output the list does not need.
+  film.erase(film.begin());
+  const auto output = std::find(film.begin(), film.end(), "--output");
+  ASSERT_NE(output, film.end());
+  film.erase(output, output + 2);
+  const TRunResult list = Run(Joined(film, {"--list"}));
+  ASSERT_TRUE(list.Exited && list.ExitCode == 0) << list.Err;
+  std::istringstream lines(list.Out);
+  std::string listed;
+  for (int k = 0; k <= 3; ++k) std::getline(lines, listed);
+  EXPECT_EQ(listed, sample);
+}
+
 }  // namespace

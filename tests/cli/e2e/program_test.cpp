@@ -178,6 +178,23 @@ const TPictureCase PictureCases[] = {
      3000,
      1,
      false},
+    // So wide that its bands are shorter than eight rows, and their rows gathered one at a time.
+    {"very_wide_png",
+     {"--render", "-2.5", "-0.0001", "4", "--size", "262145x9", "--limit", "100"},
+     "p.png",
+     {-2.5, -0.0001, 4},
+     100,
+     262145,
+     9,
+     false},
+    {"very_wide_bmp",
+     {"--render", "-2.5", "-0.0001", "4", "--size", "300000x5", "--limit", "100"},
+     "p.bmp",
+     {-2.5, -0.0001, 4},
+     100,
+     300000,
+     5,
+     false},
     {"one_pixel_png",
      {"--render", "-2.5", "-2", "4", "--size", "1", "--limit", "200"},
      "p.png",
@@ -304,6 +321,36 @@ TEST_P(InfoTest, PrintsOnStandardOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, InfoTest, ::testing::ValuesIn(InfoCases), CaseName());
+
+struct TFullOutputCase {
+  const char* Name;
+  std::vector<std::string> Words;
+};
+
+// Every command that prints on standard output; the long list fails while it is still printing,
+// the others only when the output is flushed at the end.
+const TFullOutputCase FullOutputCases[] = {
+    {"help", {"--help"}},
+    {"short_help", {"-h"}},
+    {"version", {"--version"}},
+    {"film_list", {"--film", "-0.75", "0.1", "0.001", "--frames", "5", "--list"}},
+    {"long_film_list", {"--film", "-0.75", "0.1", "0.001", "--frames", "200000", "--list"}},
+};
+
+using FullOutputTest = ProgramTableTest<TFullOutputCase>;
+
+TEST_P(FullOutputTest, SaysWhyItCouldNotWrite) {
+  // The shell points standard output at /dev/full, where every write fails with ENOSPC.
+  std::vector<std::string> words = {"-c", "exec \"$0\" \"$@\" >/dev/full", Program};
+  words.insert(words.end(), GetParam().Words.begin(), GetParam().Words.end());
+  const TRunResult run = RunProgram("/bin/sh", words, {Folder_.string()});
+  ASSERT_TRUE(run.Exited) << "signal " << run.Signal;
+  EXPECT_EQ(run.ExitCode, ExitFailure);
+  EXPECT_EQ(run.Err, "ostrilo: cannot write: No space left on device\n");
+  EXPECT_EQ(Names(), std::set<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FullOutputTest, ::testing::ValuesIn(FullOutputCases), CaseName());
 
 // With no display and no platform chosen for Qt, the window cannot start: one line says so and
 // what works instead, before any part of Qt is loaded.
