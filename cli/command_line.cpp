@@ -95,14 +95,14 @@ class TWorkShown {
   // Estimates the work of each picture of Requests, all in Bands; false when stopped.
   bool Estimate(const std::vector<TRenderRequest>& Requests, const std::vector<TBand>& Bands) {
     if (!Bar_.Enabled()) return true;
+    // The clock is read while the pre-pass runs, so that a stop during it is seen.
+    const auto stopped = [&] {
+      Bar_.WorkSeconds();
+      return Signals_.Caught() != 0;
+    };
     for (const TRenderRequest& request : Requests) {
-      std::optional<TWorkMap> work =
-          EstimateWork(request.Region, request.Limit, request.Width, request.Height, Bands,
-                       request.Threads, [&] {
-                         // Read while waiting, so that a stop during the pre-pass is seen.
-                         Bar_.WorkSeconds();
-                         return Signals_.Caught() != 0;
-                       });
+      std::optional<TWorkMap> work = EstimateWork(request.Region, request.Limit, request.Width,
+                                                  request.Height, Bands, request.Threads, stopped);
       if (!work) return false;
       Total_ += work->Total();
       Maps_.push_back(std::move(*work));
