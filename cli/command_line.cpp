@@ -1,7 +1,6 @@
 #include "cli/command_line.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -111,23 +110,27 @@ int WritePicture(const TRenderRequest& Request, const TStopSignals& Signals,
 }
 
 // The work of the frames or the picture shown on a bar, estimated before the render when the
-// bar is drawn, and the time left that follows.
+// bar is drawn, and the time left that follows, at the rate of the bar's work clock.
 class TWorkShown {
  public:
-  TWorkShown(const TProgressBar& Bar, const TStopSignals& Signals) : Bar_(Bar), Signals_(Signals) {}
+  TWorkShown(TProgressBar& Bar, const TStopSignals& Signals) : Bar_(Bar), Signals_(Signals) {}
 
   // Estimates the work of each picture of Requests, all in Bands; false when stopped.
   bool Estimate(const std::vector<TRenderRequest>& Requests, const std::vector<TBand>& Bands) {
     if (!Bar_.Enabled()) return true;
+    // The clock is read while the pre-pass runs, so that a stop during it is seen.
+    const auto stopped = [&] {
+      Bar_.WorkSeconds();
+      return Signals_.Caught() != 0;
+    };
     for (const TRenderRequest& request : Requests) {
-      std::optional<TWorkMap> work =
-          EstimateWork(request.Region, request.Limit, request.Width, request.Height, Bands,
-                       request.Threads, [&] { return Signals_.Caught() != 0; });
+      std::optional<TWorkMap> work = EstimateWork(request.Region, request.Limit, request.Width,
+                                                  request.Height, Bands, request.Threads, stopped);
       if (!work) return false;
       Total_ += work->Total();
       Maps_.push_back(std::move(*work));
     }
-    Start_ = std::chrono::steady_clock::now();
+    Start_ = Bar_.WorkSeconds();
     return true;
   }
 
@@ -137,19 +140,17 @@ class TWorkShown {
     if (Picture >= Maps_.size()) return std::nullopt;
     for (; Finished_ < Picture; ++Finished_) Before_ += Maps_[Finished_].Total();
     const double done = Before_ + Maps_[Picture].Done(std::uint64_t(Rows) * std::uint64_t(Width));
-    const double elapsed =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - Start_).count();
-    return TimeLeft(elapsed, done, Total_);
+    return TimeLeft(Bar_.WorkSeconds() - Start_, done, Total_);
   }
 
  private:
-  const TProgressBar& Bar_;
+  TProgressBar& Bar_;
   const TStopSignals& Signals_;
   std::vector<TWorkMap> Maps_;
   double Total_ = 0;
   std::size_t Finished_ = 0;  // pictures whose work is in Before_
   double Before_ = 0;
-  std::chrono::steady_clock::time_point Start_;
+  double Start_ = 0;  // the bar's work seconds when the render began
 };
 
 // A signal that stops the work ends the process when signals ends, after the file is gone.
@@ -208,7 +209,9 @@ int RenderFilm(const TFilmRequest& Request) {
         pictures[i], signals,
         {[&](const std::vector<TBand>& Bands) { return i > 0 || work.Estimate(pictures, Bands); },
          [&](std::int32_t Rows) {
-           progress.Update(done, work.Left(i, Rows, Request.Frame.Width));
+           // The frame under way counts by its rows, so that the share grows smoothly.
+           progress.Update(done, work.Left(i, Rows, Request.Frame.Width),
+                           double(Rows) / double(RowsOf(pictures[i]).Count));
          }});
     if (code == ExitSuccess) progress.Update(++done, work.Left(i + 1, 0, Request.Frame.Width));
   }

@@ -29,29 +29,41 @@ std::string DurationText(double Seconds) {
   return text;
 }
 
-std::string ProgressLine(std::string_view Units, int Done, int Total, double ElapsedSeconds,
-                         int Width, std::optional<double> LeftSeconds) {
-  Done = std::clamp(Done, 0, std::max(Total, 0));
-  const double share = Total > 0 ? double(Done) / double(Total) : 1.0;
-  const double left = LeftSeconds ? *LeftSeconds
-                      : Done > 0  ? ElapsedSeconds * double(Total - Done) / double(Done)
-                                  : -1.0;
+std::string ProgressLine(std::string_view Units, const TProgress& Progress, int Width) {
+  const int total = std::max(Progress.Total, 0);
+  const int done = std::clamp(Progress.Done, 0, total);
+  const double part = done < total ? std::clamp(Progress.Part, 0.0, 1.0) : 0.0;
+  const double share = total > 0 ? std::min((double(done) + part) / double(total), 1.0) : 1.0;
+  const double elapsed = Progress.ElapsedSeconds;
+  const double left = Progress.LeftSeconds ? *Progress.LeftSeconds
+                      : done >= total      ? 0.0
+                      : done > 0           ? elapsed * double(total - done) / double(done)
+                                           : -1.0;
+  const int whole = int(share * 100);
+  const std::string leftText = DurationText(left) + " left";
   char percent[8];
   // Three places, so that the rest of the line keeps still as the share grows.
-  std::snprintf(percent, sizeof percent, "%3d%%", int(share * 100));
-  const std::string counts = std::string(percent) + "  " + std::to_string(Done) + "/" +
-                             std::to_string(Total) + " " + std::string(Units) + "  " +
-                             DurationText(ElapsedSeconds) + " elapsed, " + DurationText(left) +
-                             " left";
+  std::snprintf(percent, sizeof percent, "%3d%%", whole);
+  const std::string timed =
+      std::string(percent) + "  " + DurationText(elapsed) + " elapsed, " + leftText;
+  const std::string counts = std::string(percent) + "  " + std::to_string(done) + "/" +
+                             std::to_string(total) + " " + std::string(Units) + "  " +
+                             DurationText(elapsed) + " elapsed, " + leftText;
   const int room = Width - 1;
-  if (room <= 0) return "";
   const int barInside = std::min(WidestBar, room - int(counts.size()) - 4);  // "[", "]", 2 blanks
-  if (barInside < NarrowestBar) return counts.substr(0, std::size_t(room));
-  const int filled = int(share * barInside);
-  std::string line(1, '[');
-  line.append(std::size_t(filled), DoneMark);
-  line.append(std::size_t(barInside - filled), ToDoMark);
-  line += "]  ";
-  line += counts;
-  return line;
+  if (barInside >= NarrowestBar) {
+    const int filled = int(share * barInside);
+    std::string line(1, '[');
+    line.append(std::size_t(filled), DoneMark);
+    line.append(std::size_t(barInside - filled), ToDoMark);
+    line += "]  ";
+    line += counts;
+    return line;
+  }
+  // The shorter forms, from the fullest; the first that fits is drawn.
+  const std::string forms[] = {counts, timed, std::to_string(whole) + "% " + leftText, leftText};
+  for (const std::string& form : forms) {
+    if (int(form.size()) <= room) return form;
+  }
+  return "";
 }

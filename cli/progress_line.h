@@ -10,10 +10,22 @@
 // not finite.
 std::string DurationText(double Seconds);
 
-// E.g. "[##########..........]  50%  2000/4000 columns  0:12 elapsed, 0:12 left" for Done of
-// Total Units after ElapsedSeconds. The time left is LeftSeconds when given (negative: not known
-// yet), else what the rest takes at the rate the units done went. Never longer than Width - 1
-// characters, so that the terminal does not wrap it: the bar shrinks, then goes, then the text is
-// cut.
-std::string ProgressLine(std::string_view Units, int Done, int Total, double ElapsedSeconds,
-                         int Width, std::optional<double> LeftSeconds = std::nullopt);
+// Where the work stands when the line is drawn.
+struct TProgress {
+  int Done = 0;  // whole units: rows, frames
+  int Total = 0;
+  // How much of the unit under way is done, 0 to 1 (a film's frame by its rows), so that the share
+  // grows smoothly between whole units.
+  double Part = 0;
+  double ElapsedSeconds = 0;
+  // The time left when the caller has an estimate (negative: not known yet), else what the rest
+  // takes at the rate the units done went.
+  std::optional<double> LeftSeconds;
+};
+
+// E.g. "[##########..........]  50%  2000/4000 columns  0:12 elapsed, 0:12 left" for Progress of
+// Units. Never longer than Width - 1 characters, so that the terminal does not wrap it: the bar
+// shrinks, then goes; then the count goes (" 50%  0:12 elapsed, 0:12 left"), then the time taken
+// ("50% 0:12 left"), then the share ("0:12 left"). Every form ends in the time left, and none is
+// cut inside a word: when not even the time left fits, the line is empty.
+std::string ProgressLine(std::string_view Units, const TProgress& Progress, int Width);

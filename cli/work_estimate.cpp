@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <numeric>
 #include <thread>
 
 #include "core/column_kernel.h"
@@ -72,6 +74,14 @@ double TWorkMap::Done(std::uint64_t PixelsDone) const {
   return Total_;
 }
 
+std::size_t PrePassStride(std::size_t Count) {
+  constexpr double GoldenFraction = 0.6180339887498949;
+  std::size_t stride =
+      std::max<std::size_t>(1, std::size_t(std::llround(double(Count) * GoldenFraction)));
+  while (std::gcd(stride, Count) != 1) ++stride;
+  return stride;
+}
+
 double TimeLeft(double ElapsedSeconds, double DoneCost, double TotalCost) {
   if (DoneCost >= TotalCost) return 0;
   if (!(DoneCost > 0)) return -1;
@@ -88,6 +98,10 @@ std::optional<TWorkMap> EstimateWork(const TRegion& Region, std::int32_t Limit, 
       ys[b].push_back(PlaneY(Region, r, Width, Height));
   }
   std::vector<double> costs(Bands.size() * std::size_t(slices));
+  // The slices are timed in an order that strides over the whole picture, so that whatever
+  // changes the processor's speed during the pre-pass (other programs, a worker starting late,
+  // the clock rising) spreads over every band instead of making the first or the last look dear.
+  const std::size_t stride = PrePassStride(costs.size());
   std::atomic<bool> stop{false};
   std::atomic<std::size_t> next{0};
   std::atomic<unsigned> running{0};
@@ -97,21 +111,30 @@ std::optional<TWorkMap> EstimateWork(const TRegion& Region, std::int32_t Limit, 
     TKernelOptions options;
     options.Gauge = &gauge;
     std::vector<TColourValue> colours;
+    bool warm = false;
     for (;;) {
-      const std::size_t item = next.fetch_add(1);
-      if (item >= costs.size()) break;
+      const std::size_t taken = next.fetch_add(1);
+      if (taken >= costs.size()) break;
+      // In 128 bits: a picture a million pixels a side has billions of slices.
+      const std::size_t item =
+          std::size_t(static_cast<unsigned __int128>(taken) * stride % costs.size());
       const std::size_t b = item / std::size_t(slices);
       const std::int32_t s = std::int32_t(item % std::size_t(slices));
       const std::int32_t first = s * PrePassStep;
       const std::int32_t width = std::min(PrePassStep, Width - first);
       const double x = PlaneX(Region, first + width / 2, Width);
+      const std::int32_t sampled = std::int32_t(ys[b].size());
       colours.resize(ys[b].size());
-      const double start = ThreadSeconds();
-      if (!ColourColumn(x, ys[b].data(), int(ys[b].size()), Limit, colours.data(), &stop, options))
+      // A worker's first column pays for what the kernel sets up on its first use (its pages,
+      // the caches), a hundred times the column's own cost: it is coloured once untimed.
+      if (!warm && !ColourColumn(x, ys[b].data(), sampled, Limit, colours.data(), &stop, options))
         break;
+      warm = true;
+      const double start = ThreadSeconds();
+      if (!ColourColumn(x, ys[b].data(), sampled, Limit, colours.data(), &stop, options)) break;
       // The time per pixel sampled, for every pixel of the slice.
       costs[item] =
-          (ThreadSeconds() - start) / double(ys[b].size()) * double(width) * double(Bands[b].Rows);
+          (ThreadSeconds() - start) / double(sampled) * double(width) * double(Bands[b].Rows);
     }
     running.fetch_sub(1);
   };

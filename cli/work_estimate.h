@@ -43,6 +43,12 @@ class TWorkMap {
 // at the rate the work done went. Negative (unknown) while no work is done; 0 once all is.
 double TimeLeft(double ElapsedSeconds, double DoneCost, double TotalCost);
 
+// The step by which the pre-pass goes through its Count slices, the k-th taken being slice
+// k * step mod Count: coprime with Count, so that each is taken once, and near 0.618 Count (the
+// golden ratio's fraction), so that slices taken one after another lie far apart and any run of
+// them is spread over the whole picture.
+std::size_t PrePassStride(std::size_t Count);
+
 // The pre-pass samples one pixel in PrePassStep of every row and of every column.
 inline constexpr std::int32_t PrePassStep = 16;
 
@@ -51,8 +57,10 @@ inline constexpr std::int32_t PrePassStep = 16;
 // every slice of PrePassStep columns; every PrePassStep-th row of each band, or its middle row
 // when it has fewer) with the render's own kernel on Threads workers (0: one per hardware
 // thread), and timing each run of a band's rows in processor time, so that other programs
-// sharing the processor do not count. The pixels coloured are thrown away: the picture is
-// rendered apart from them. Empty when Stopped, asked every few milliseconds, said to stop.
+// sharing the processor do not count (each worker's first run is coloured once untimed before,
+// as the kernel's first use costs far more), in an order that strides over the picture.
+// The pixels coloured are thrown away: the picture is rendered apart from them. Empty when
+// Stopped, asked every few milliseconds, said to stop.
 std::optional<TWorkMap> EstimateWork(const TRegion& Region, std::int32_t Limit, std::int32_t Width,
                                      std::int32_t Height, const std::vector<TBand>& Bands,
                                      unsigned Threads, const std::function<bool()>& Stopped);

@@ -1,16 +1,23 @@
-// Measures the progress bar's estimate of the time left against the truth: for each view it runs
-// the pre-pass, then renders the picture on every thread (rows thrown away, no file), noting after
-// every wait what the bar would say; once the render is over it prints, at 10, 25 and 50 % of the
-// render's time, the total that the new estimate (the pre-pass's work map) and the old one (rows
-// done, at the rate so far) predicted, against the real total, and what the pre-pass cost.
+// Measures the progress bar's estimate of the time left against the truth: for each view of
+// bench/views.h it runs the pre-pass, then renders the picture on every thread (rows thrown away,
+// no file), noting after every wait what the bar would say; once the render is over it prints the
+// total that the estimate predicted at 10, 25, 50 and 75 % of the render's time against the real
+// total, the worst error from 10 % of the time on, and what the pre-pass cost; and the worst error
+// from 10 % on had the rate been read in the process's processor time, which load from other
+// programs does not change, so that it shows what the work map itself gets wrong.
 //
-//   ostrilo_estimate_bench [SIZE]     (default 4000, as 4000 x 4000)
+//   ostrilo_estimate_bench [SIZE [VIEW...]]   (default 4000, as 4000 x 4000; every view but deep)
+#include <time.h>
+#include <algorithm>
+
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/views.h"
 #include "cli/arguments.h"
 #include "cli/band_render.h"
 #include "cli/picture_writer.h"
@@ -19,17 +26,15 @@
 
 namespace {
 
-struct TViewCase {
-  const char* Name;
-  TRegion Region;
-  std::int32_t Limit;
+// The deep view takes minutes at 4000 x 4000: it is measured only when named.
+const TBenchView Views[] = {
+    bench_views::Default1000, bench_views::Default10000, bench_views::Interior,
+    bench_views::Boundary,    bench_views::MiniBrot,     bench_views::Escaping,
 };
-
-const TViewCase Views[] = {
-    {"escaping (-0.7454, 0.113, 0.0006) @5000", {-0.7454, 0.113, 0.0006}, 5000},
-    {"d (-0.748, 0.095, 0.006) @5000", {-0.748, 0.095, 0.006}, 5000},
-    {"mini-brot (-1.77, -0.015, 0.03) @5000", {-1.77, -0.015, 0.03}, 5000},
-    {"default (-2.5, -2, 4) @1000", {-2.5, -2, 4}, 1000},
+const TBenchView Named[] = {
+    bench_views::Default1000, bench_views::Default10000, bench_views::Interior,
+    bench_views::Boundary,    bench_views::MiniBrot,     bench_views::Escaping,
+    bench_views::Deep,
 };
 
 // Takes the rows and keeps none of them.
@@ -42,9 +47,16 @@ class TDiscard final : public TPictureWriter {
 
 struct TSample {
   double Elapsed;
-  double NewLeft;  // negative while unknown
-  double OldLeft;
+  double Left;       // negative while unknown
+  double Processor;  // the process's processor seconds since the render began
+  double Done;       // the share of the estimated work done
 };
+
+double ProcessSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 double Since(std::chrono::steady_clock::time_point Start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
@@ -54,10 +66,19 @@ double Since(std::chrono::steady_clock::time_point Start) {
 
 int main(int argc, char** argv) {
   const std::int32_t size = argc > 1 ? std::atoi(argv[1]) : 4000;
+  std::vector<TBenchView> views;
+  for (int i = 2; i < argc; ++i) {
+    for (const TBenchView& view : Named) {
+      if (std::string(view.Name) == argv[i]) views.push_back(view);
+    }
+  }
+  if (argc <= 2) views.assign(std::begin(Views), std::end(Views));
   std::printf("%d x %d pixels; predicted total = elapsed + estimated time left\n\n", size, size);
-  std::printf("| View | Render | Pre-pass | At | Rows-based prediction | Work-map prediction |\n");
-  std::printf("|---|---|---|---|---|---|\n");
-  for (const TViewCase& view : Views) {
+  std::printf(
+      "| View | Render | Pre-pass | 10 %% | 25 %% | 50 %% | 75 %% | Worst from 10 %% | "
+      "Worst in processor time |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
+  for (const TBenchView& view : views) {
     TRenderRequest request;
     request.Region = view.Region;
     request.Limit = view.Limit;
@@ -73,37 +94,47 @@ int main(int argc, char** argv) {
 
     std::vector<TSample> samples;
     const auto start = std::chrono::steady_clock::now();
+    const double processorStart = ProcessSeconds();
     RenderRows(request, rows, writer, [&](std::int32_t Done) {
       const double elapsed = Since(start);
       const double done = work->Done(std::uint64_t(Done) * std::uint64_t(size));
-      const double oldLeft = Done > 0 ? elapsed * double(size - Done) / double(Done) : -1;
-      samples.push_back({elapsed, TimeLeft(elapsed, done, work->Total()), oldLeft});
+      samples.push_back({elapsed, TimeLeft(elapsed, done, work->Total()),
+                         ProcessSeconds() - processorStart, done / work->Total()});
       return true;
     });
     const double total = Since(start);
+    const double processor = ProcessSeconds() - processorStart;
+    // The error of the total predicted by Sample, as a share of the real total.
+    const auto error = [&](const TSample& Sample) {
+      return Sample.Left < 0 ? NAN : (Sample.Elapsed + Sample.Left) / total - 1;
+    };
 
-    for (const double share : {0.10, 0.25, 0.50}) {
-      const TSample* at = nullptr;
-      for (const TSample& sample : samples) {
-        if (sample.Elapsed >= share * total) {
-          at = &sample;
-          break;
-        }
-      }
-      if (at == nullptr) continue;
-      const auto predicted = [&](double Left) {
-        if (Left < 0) return std::string("unknown");
-        const double whole = at->Elapsed + Left;
-        char text[64];
-        std::snprintf(text, sizeof text, "%.1f s (%+.0f %%)", whole, (whole / total - 1) * 100);
-        return std::string(text);
-      };
-      char head[160];
-      std::snprintf(head, sizeof head, "| %s | %.1f s | %.2f s (%.1f %%) | %.0f %% |", view.Name,
-                    total, prePass, prePass / total * 100, share * 100);
-      std::printf("%s %s | %s |\n", head, predicted(at->OldLeft).c_str(),
-                  predicted(at->NewLeft).c_str());
+    std::string row;
+    for (const double share : {0.10, 0.25, 0.50, 0.75}) {
+      const auto at = std::find_if(samples.begin(), samples.end(), [&](const TSample& Sample) {
+        return Sample.Elapsed >= share * total;
+      });
+      char cell[32];
+      std::snprintf(cell, sizeof cell, " %+.0f %% |", at == samples.end() ? NAN : error(*at) * 100);
+      row += cell;
     }
+    // The same error in processor time, which other programs sharing the processors do not
+    // change: what the work map alone gets wrong.
+    const auto processorError = [&](const TSample& Sample) {
+      return Sample.Done > 0 ? Sample.Processor / Sample.Done / processor - 1 : NAN;
+    };
+    double worst = 0, worstProcessor = 0;
+    for (const TSample& sample : samples) {
+      if (sample.Elapsed < 0.10 * total) continue;
+      if (std::fabs(error(sample)) > std::fabs(worst)) worst = error(sample);
+    }
+    for (const TSample& sample : samples) {
+      if (sample.Processor < 0.10 * processor) continue;
+      if (std::fabs(processorError(sample)) > std::fabs(worstProcessor))
+        worstProcessor = processorError(sample);
+    }
+    std::printf("| %s | %.1f s | %.2f s (%.1f %%) |%s %+.0f %% | %+.0f %% |\n", view.Name, total,
+                prePass, prePass / total * 100, row.c_str(), worst * 100, worstProcessor * 100);
     std::fflush(stdout);
   }
   return 0;

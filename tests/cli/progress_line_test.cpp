@@ -1,5 +1,5 @@
 // The progress line's text: durations, the share, the count and the estimate of the time left,
-// and how the line gives way on a narrow terminal.
+// and how the line gives way on a narrow terminal, always ending in the time left.
 #include "cli/progress_line.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +65,13 @@ const TLineCase LineCases[] = {
     {"past_total_counts_as_done", 9, 4, 1, 80,
      "[#################################]  100%  4/4 columns  0:01 elapsed, 0:00 left"},
     {"too_narrow_for_a_bar", 1, 4, 1, 50, " 25%  1/4 columns  0:01 elapsed, 0:03 left"},
-    {"text_cut_to_the_width", 1, 4, 1, 21, " 25%  1/4 columns  0"},
+    {"forty_columns_no_count", 1480, 4000, 4, 40, " 37%  0:04 elapsed, 0:06 left"},
+    {"forty_columns_done", 4000, 4000, 75, 40, "100%  1:15 elapsed, 0:00 left"},
+    {"too_narrow_for_the_time_taken", 1, 4, 1, 21, "25% 0:03 left"},
+    {"short_form_just_fits", 1, 4, 1, 14, "25% 0:03 left"},
+    {"only_the_time_left", 1, 4, 1, 13, "0:03 left"},
+    {"only_the_time_left_just_fits", 1, 4, 1, 10, "0:03 left"},
+    {"no_room_for_the_time_left", 1, 4, 1, 9, ""},
     {"no_room", 1, 4, 1, 1, ""},
 };
 
@@ -73,12 +79,58 @@ class ProgressLineTest : public ::testing::TestWithParam<TLineCase> {};
 
 TEST_P(ProgressLineTest, FitsTheWidth) {
   const TLineCase& c = GetParam();
-  const std::string line = ProgressLine("columns", c.Done, c.Total, c.Elapsed, c.Width);
+  const std::string line = ProgressLine("columns", {c.Done, c.Total, 0, c.Elapsed, {}}, c.Width);
   EXPECT_EQ(line, c.Line);
   EXPECT_LT(int(line.size()), std::max(c.Width, 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProgressLineTest, ::testing::ValuesIn(LineCases), CaseName());
+
+// At every width the line fits, and it is whole: it ends in the time left, never in a word cut
+// short, from the widest line down to none at all.
+TEST(ProgressLine, EveryWidthEndsInTheTimeLeft) {
+  for (int width = 1; width <= 120; ++width) {
+    for (const double left : {-1.0, 12.0, 4000.0}) {
+      const std::string line = ProgressLine("rows", {1480, 4000, 0, 4, left}, width);
+      EXPECT_LT(int(line.size()), width) << line;
+      if (line.empty()) continue;
+      const std::string end = DurationText(left) + " left";
+      ASSERT_GE(line.size(), end.size()) << line;
+      EXPECT_EQ(line.substr(line.size() - end.size()), end) << "at " << width << ": " << line;
+    }
+  }
+}
+
+struct TPartCase {
+  const char* Name;
+  int Done;
+  double Part;
+  const char* Line;
+};
+
+// A film of 14 frames: the frame under way counts by its share done, so that the share and the
+// bar grow between whole frames; the count stays whole.
+const TPartCase PartCases[] = {
+    {"first_frame_begun", 0, 0.0,
+     "[.................................]    0%  0/14 frames  0:10 elapsed, 1:00 left"},
+    {"half_of_the_first_frame", 0, 0.5,
+     "[#................................]    3%  0/14 frames  0:10 elapsed, 1:00 left"},
+    {"half_of_the_sixth_frame", 5, 0.5,
+     "[############.....................]   39%  5/14 frames  0:10 elapsed, 1:00 left"},
+    {"part_past_one_is_one", 5, 7.0,
+     "[##############...................]   42%  5/14 frames  0:10 elapsed, 1:00 left"},
+    {"no_part_once_all_done", 14, 0.5,
+     "[################################]  100%  14/14 frames  0:10 elapsed, 1:00 left"},
+};
+
+class PartLineTest : public ::testing::TestWithParam<TPartCase> {};
+
+TEST_P(PartLineTest, TheUnitUnderWayCountsByItsPart) {
+  const TPartCase& c = GetParam();
+  EXPECT_EQ(ProgressLine("frames", {c.Done, 14, c.Part, 10, 60.0}, 80), c.Line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PartLineTest, ::testing::ValuesIn(PartCases), CaseName());
 
 struct TEstimateCase {
   const char* Name;
@@ -102,7 +154,7 @@ class EstimateLineTest : public ::testing::TestWithParam<TEstimateCase> {};
 
 TEST_P(EstimateLineTest, ShowsTheGivenTimeLeft) {
   const TEstimateCase& c = GetParam();
-  const std::string line = ProgressLine("rows", c.Done, 400, c.Elapsed, 80, c.Left);
+  const std::string line = ProgressLine("rows", {c.Done, 400, 0, c.Elapsed, c.Left}, 80);
   EXPECT_EQ(line, c.Line);
   EXPECT_EQ(line.size(), 79u);
 }

@@ -1,10 +1,12 @@
-// The estimate of the time left: the arithmetic from work done to time left, the work done after
+// The estimate of the time left: the arithmetic from work done to time left, the order of the
+// pre-pass's slices, the work done after
 // a number of pixels in the order the band engine colours them, and the pre-pass's map of a real
 // picture covering every band and heeding a stop.
 #include "cli/work_estimate.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "tests/support/test_names.h"
@@ -34,6 +36,27 @@ TEST_P(TimeLeftTest, ElapsedTimesWorkLeftOverWorkDone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeLeftTest, ::testing::ValuesIn(LeftCases), CaseName());
+
+// The pre-pass takes every slice once, and slices taken one after another far apart, so that a
+// change of the processor's speed during it does not fall on the first or the last bands alone:
+// the first tenth of the slices taken lies in at least 8 of the picture's tenths (in 5 with a
+// stride of 0.61 rather than the golden ratio's fraction, in 1 taken in order).
+TEST(PrePassStride, TakesEverySliceOnceSpreadOverThePicture) {
+  for (const std::size_t count : {1u, 2u, 3u, 10u, 100u, 250u, 3750u, 4096u}) {
+    const std::size_t stride = PrePassStride(count);
+    std::vector<bool> taken(count, false);
+    std::vector<bool> tenths(10, false);
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t slice = k * stride % count;
+      EXPECT_FALSE(taken[slice]) << count << " slices: slice " << slice << " taken twice";
+      taken[slice] = true;
+      if (k < (count + 9) / 10) tenths[slice * 10 / count] = true;
+    }
+    if (count >= 100) {
+      EXPECT_GE(std::count(tenths.begin(), tenths.end(), true), 8) << count << " slices";
+    }
+  }
+}
 
 // Two bands of a picture 5 columns wide, 2 rows and 1 row high, in slices of 2 columns (the last
 // slice 1 column): band 0 costs 1, 2 and 4 from the left, band 1 costs 8, 16 and 32.
