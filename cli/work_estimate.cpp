@@ -23,28 +23,66 @@ double ThreadSeconds() {
   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// The rows of Band the pre-pass samples: every PrePassStep-th from the middle of the first step,
-// or the band's middle row when it is shorter than a step.
-std::vector<std::int32_t> SampledRows(const TBand& Band) {
+// About the most cells (groups of bands times slices) a work map holds: 2 MiB of costs, whatever
+// the picture's shape; a group more may add one row of slices.
+constexpr std::uint64_t MaxCells = std::uint64_t(1) << 18;
+
+// The rows the pre-pass samples of FirstRow and the Rows below it: every PrePassStep-th from the
+// middle of the first step, or the middle row when there are fewer than a step.
+std::vector<std::int32_t> SampledRows(std::int32_t FirstRow, std::int32_t Rows) {
   std::vector<std::int32_t> rows;
-  for (std::int32_t r = PrePassStep / 2; r < Band.Rows; r += PrePassStep)
-    rows.push_back(Band.FirstRow + r);
-  if (rows.empty()) rows.push_back(Band.FirstRow + Band.Rows / 2);
+  for (std::int32_t r = PrePassStep / 2; r < Rows; r += PrePassStep) rows.push_back(FirstRow + r);
+  if (rows.empty()) rows.push_back(FirstRow + Rows / 2);
   return rows;
 }
 }  // namespace
 
+std::vector<std::size_t> GroupBands(const std::vector<TBand>& Bands, std::int32_t Width) {
+  std::uint64_t height = 0;
+  for (const TBand& band : Bands) height += std::uint64_t(band.Rows);
+  const std::uint64_t slices = (std::uint64_t(Width) + PrePassStep - 1) / PrePassStep;
+  // Rows a group needs: a step, so that sampling a thin band does not mean sampling every row,
+  // and more where the picture is so tall that its slices would pass MaxCells.
+  const std::uint64_t minimum =
+      std::max<std::uint64_t>(PrePassStep, (height * slices + MaxCells - 1) / MaxCells);
+  std::vector<std::size_t> groups;
+  std::uint64_t rows = 0;
+  for (const TBand& band : Bands) {
+    if (groups.empty() || rows >= minimum) {
+      groups.push_back(0);
+      rows = 0;
+    }
+    ++groups.back();
+    rows += std::uint64_t(band.Rows);
+  }
+  return groups;
+}
+
 TWorkMap::TWorkMap(std::vector<TBand> Bands, std::int32_t Width, std::int32_t SliceColumns,
-                   std::vector<double> Costs)
+                   std::vector<double> Costs, std::vector<std::size_t> GroupBands)
     : Bands_(std::move(Bands)),
       Width_(Width),
       SliceColumns_(SliceColumns),
       Slices_((Width + SliceColumns - 1) / SliceColumns),
       Costs_(std::move(Costs)) {
+  if (GroupBands.empty()) GroupBands.assign(Bands_.size(), 1);
+  GroupOf_.reserve(Bands_.size());
+  Share_.reserve(Bands_.size());
   BandsBefore_.reserve(Bands_.size());
-  for (std::size_t b = 0; b < Bands_.size(); ++b) {
-    BandsBefore_.push_back(Total_);
-    for (std::int32_t s = 0; s < Slices_; ++s) Total_ += Costs_[b * std::size_t(Slices_) + s];
+  std::size_t first = 0;
+  for (std::size_t g = 0; g < GroupBands.size(); ++g) {
+    double cost = 0;
+    for (std::int32_t s = 0; s < Slices_; ++s) cost += Costs_[g * std::size_t(Slices_) + s];
+    std::int64_t rows = 0;
+    for (std::size_t b = first; b < first + GroupBands[g]; ++b) rows += Bands_[b].Rows;
+    for (std::size_t b = first; b < first + GroupBands[g]; ++b) {
+      const double share = double(Bands_[b].Rows) / double(rows);
+      GroupOf_.push_back(g);
+      Share_.push_back(share);
+      BandsBefore_.push_back(Total_);
+      Total_ += cost * share;
+    }
+    first += GroupBands[g];
   }
 }
 
@@ -57,8 +95,8 @@ double TWorkMap::Done(std::uint64_t PixelsDone) const {
     }
     // Within the band: the columns from the left, as a share of the band's.
     const double columns = double(PixelsDone) / double(Bands_[b].Rows);
-    double done = BandsBefore_[b];
-    const double* costs = Costs_.data() + b * std::size_t(Slices_);
+    double done = 0;
+    const double* costs = Costs_.data() + GroupOf_[b] * std::size_t(Slices_);
     for (std::int32_t s = 0; s < Slices_; ++s) {
       const double first = double(s) * SliceColumns_;
       const double width = std::min<double>(SliceColumns_, Width_ - first);
@@ -69,7 +107,7 @@ double TWorkMap::Done(std::uint64_t PixelsDone) const {
         break;
       }
     }
-    return done;
+    return BandsBefore_[b] + done * Share_[b];
   }
   return Total_;
 }
@@ -92,12 +130,20 @@ std::optional<TWorkMap> EstimateWork(const TRegion& Region, std::int32_t Limit, 
                                      std::int32_t Height, const std::vector<TBand>& Bands,
                                      unsigned Threads, const std::function<bool()>& Stopped) {
   const std::int32_t slices = (Width + PrePassStep - 1) / PrePassStep;
-  std::vector<std::vector<double>> ys(Bands.size());
-  for (std::size_t b = 0; b < Bands.size(); ++b) {
-    for (const std::int32_t r : SampledRows(Bands[b]))
-      ys[b].push_back(PlaneY(Region, r, Width, Height));
+  const std::vector<std::size_t> groups = GroupBands(Bands, Width);
+  std::vector<std::vector<double>> ys(groups.size());
+  std::vector<std::int32_t> groupRows(groups.size());
+  for (std::size_t g = 0, b = 0; g < groups.size(); b += groups[g], ++g) {
+    // A group's bands lie next to each other, in either order (a BMP file's from the bottom).
+    std::int32_t top = Bands[b].FirstRow;
+    for (std::size_t k = b; k < b + groups[g]; ++k) {
+      groupRows[g] += Bands[k].Rows;
+      top = std::min(top, Bands[k].FirstRow);
+    }
+    for (const std::int32_t r : SampledRows(top, groupRows[g]))
+      ys[g].push_back(PlaneY(Region, r, Width, Height));
   }
-  std::vector<double> costs(Bands.size() * std::size_t(slices));
+  std::vector<double> costs(groups.size() * std::size_t(slices));
   // The slices are timed in an order that strides over the whole picture, so that whatever
   // changes the processor's speed during the pre-pass (other programs, a worker starting late,
   // the clock rising) spreads over every band instead of making the first or the last look dear.
@@ -115,26 +161,26 @@ std::optional<TWorkMap> EstimateWork(const TRegion& Region, std::int32_t Limit, 
     for (;;) {
       const std::size_t taken = next.fetch_add(1);
       if (taken >= costs.size()) break;
-      // In 128 bits: a picture a million pixels a side has billions of slices.
+      // In 128 bits, so that the product never wraps, whatever the count.
       const std::size_t item =
           std::size_t(static_cast<unsigned __int128>(taken) * stride % costs.size());
-      const std::size_t b = item / std::size_t(slices);
+      const std::size_t g = item / std::size_t(slices);
       const std::int32_t s = std::int32_t(item % std::size_t(slices));
       const std::int32_t first = s * PrePassStep;
       const std::int32_t width = std::min(PrePassStep, Width - first);
       const double x = PlaneX(Region, first + width / 2, Width);
-      const std::int32_t sampled = std::int32_t(ys[b].size());
-      colours.resize(ys[b].size());
+      const std::int32_t sampled = std::int32_t(ys[g].size());
+      colours.resize(ys[g].size());
       // A worker's first column pays for what the kernel sets up on its first use (its pages,
       // the caches), a hundred times the column's own cost: it is coloured once untimed.
-      if (!warm && !ColourColumn(x, ys[b].data(), sampled, Limit, colours.data(), &stop, options))
+      if (!warm && !ColourColumn(x, ys[g].data(), sampled, Limit, colours.data(), &stop, options))
         break;
       warm = true;
       const double start = ThreadSeconds();
-      if (!ColourColumn(x, ys[b].data(), sampled, Limit, colours.data(), &stop, options)) break;
+      if (!ColourColumn(x, ys[g].data(), sampled, Limit, colours.data(), &stop, options)) break;
       // The time per pixel sampled, for every pixel of the slice.
       costs[item] =
-          (ThreadSeconds() - start) / double(sampled) * double(width) * double(Bands[b].Rows);
+          (ThreadSeconds() - start) / double(sampled) * double(width) * double(groupRows[g]);
     }
     running.fetch_sub(1);
   };
@@ -149,5 +195,5 @@ std::optional<TWorkMap> EstimateWork(const TRegion& Region, std::int32_t Limit, 
   }
   for (std::thread& worker : workers) worker.join();
   if (stop.load()) return std::nullopt;
-  return TWorkMap(Bands, Width, PrePassStep, std::move(costs));
+  return TWorkMap(Bands, Width, PrePassStep, std::move(costs), groups);
 }

@@ -12,15 +12,17 @@
 
 // The estimated cost of every band of a picture, each band cut into slices of SliceColumns
 // columns (the last one narrower), in the order the band engine hands out its work: band after
-// band, and within a band from the left column to the right. The unit does not matter, only how
-// the costs compare.
+// band, and within a band from the left column to the right. Consecutive bands may share one row
+// of costs (a group), each band taking the share its rows have of the group's, so that the map of
+// a picture of many thin bands stays small. The unit does not matter, only how the costs compare.
 class TWorkMap {
  public:
   TWorkMap() = default;
-  // Costs holds one cost per slice: band b's slice s at Costs[b * Slices + s], where Slices is
-  // Width / SliceColumns rounded up.
+  // Costs holds one cost per slice of each group: group g's slice s at Costs[g * Slices + s],
+  // where Slices is Width / SliceColumns rounded up. GroupBands[g] is the number of bands in
+  // group g, in order; empty, every band is a group of its own.
   TWorkMap(std::vector<TBand> Bands, std::int32_t Width, std::int32_t SliceColumns,
-           std::vector<double> Costs);
+           std::vector<double> Costs, std::vector<std::size_t> GroupBands = {});
 
   double Total() const { return Total_; }
 
@@ -35,9 +37,17 @@ class TWorkMap {
   std::int32_t SliceColumns_ = 1;
   std::int32_t Slices_ = 0;
   std::vector<double> Costs_;
-  std::vector<double> BandsBefore_;  // the cost of the bands before each band
+  std::vector<std::size_t> GroupOf_;  // each band's group
+  std::vector<double> Share_;         // each band's share of its group's costs
+  std::vector<double> BandsBefore_;   // the cost of the bands before each band
   double Total_ = 0;
 };
+
+// Consecutive bands grouped so that each group but the last has at least PrePassStep rows and
+// the groups times the slices of Width stay near a quarter of a million cells (a few MiB however
+// the picture is shaped): each entry is the number of bands in a group. Bands of PrePassStep rows
+// or more are groups of their own wherever that fits.
+std::vector<std::size_t> GroupBands(const std::vector<TBand>& Bands, std::int32_t Width);
 
 // ElapsedSeconds * (TotalCost - DoneCost) / DoneCost: the time left if the rest of the work goes
 // at the rate the work done went. Negative (unknown) while no work is done; 0 once all is.
@@ -54,11 +64,11 @@ inline constexpr std::int32_t PrePassStep = 16;
 
 // Estimates the work of the picture of Region at Limit, Width x Height, in Bands as the band
 // engine will render them, by colouring a sparse grid of its own pixels (the middle column of
-// every slice of PrePassStep columns; every PrePassStep-th row of each band, or its middle row
-// when it has fewer) with the render's own kernel on Threads workers (0: one per hardware
-// thread), and timing each run of a band's rows in processor time, so that other programs
-// sharing the processor do not count (each worker's first run is coloured once untimed before,
-// as the kernel's first use costs far more), in an order that strides over the picture.
+// every slice of PrePassStep columns; every PrePassStep-th row of each group of bands, or its
+// middle row when it has fewer) with the render's own kernel on Threads workers (0: one per
+// hardware thread), and timing each run of a group's rows in processor time, so that other
+// programs sharing the processor do not count (each worker's first run is coloured once untimed
+// before, as the kernel's first use costs far more), in an order that strides over the picture.
 // The pixels coloured are thrown away: the picture is rendered apart from them. Empty when
 // Stopped, asked every few milliseconds, said to stop.
 std::optional<TWorkMap> EstimateWork(const TRegion& Region, std::int32_t Limit, std::int32_t Width,

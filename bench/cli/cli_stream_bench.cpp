@@ -1,9 +1,9 @@
 // Measures what rendering band by band buys, through the built programs: the peak resident memory
 // of a very wide picture against a square one of about the same number of pixels (the goal: at
-// most 1.5 times) and of the most extreme shapes (the goal: under 40 MiB), the time of a render in
-// 4 parts and their join against one render on 2 threads, and how soon ostrilo-cli and ostrilo
-// print their version (the goal: under 10 ms for ostrilo-cli). The programs live elsewhere; this
-// only runs and times them.
+// most 1.5 times) and of the most extreme shapes, quiet and with the bar on a terminal (the goal:
+// under 40 MiB), the time of a render in 4 parts and their join against one render on 2 threads,
+// and how soon ostrilo-cli and ostrilo print their version (the goal: under 10 ms for ostrilo-cli).
+// The programs live elsewhere; this only runs and times them.
 //
 //   ostrilo_cli_stream_bench
 #include <fcntl.h>
@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -30,7 +31,11 @@ struct TRun {
   double PeakMiB = 0;
 };
 
-TRun Run(const std::string& Program, const std::vector<std::string>& Arguments) {
+// Runs Program with Arguments; with OnTerminal, its standard error is a pseudo-terminal (read and
+// thrown away here), so that it draws its progress bar and estimates the time left as on a
+// user's terminal.
+TRun Run(const std::string& Program, const std::vector<std::string>& Arguments,
+         bool OnTerminal = false) {
   std::vector<char*> argv = {const_cast<char*>(Program.c_str())};
   for (const std::string& argument : Arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
@@ -40,13 +45,24 @@ TRun Run(const std::string& Program, const std::vector<std::string>& Arguments) 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  const int terminal = OnTerminal ? posix_openpt(O_RDWR | O_NOCTTY) : -1;
+  if (terminal >= 0 && grantpt(terminal) == 0 && unlockpt(terminal) == 0)
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, ptsname(terminal), O_RDWR, 0);
   pid_t pid = -1;
   const int spawned = posix_spawn(&pid, Program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return run;
+  // The bar's lines are read as they come, or the terminal's buffer would fill and stop it.
+  std::thread reader([terminal] {
+    char buffer[4096];
+    while (terminal >= 0 && read(terminal, buffer, sizeof buffer) > 0) {
+    }
+  });
   int status = 0;
   rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return run;
+  const bool waited = spawned == 0 && wait4(pid, &status, 0, &usage) == pid;
+  if (terminal >= 0) close(terminal);
+  reader.join();
+  if (!waited) return run;
   run.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.PeakMiB = double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
   run.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -94,13 +110,19 @@ int main() {
   }
 
   // Extreme shapes: a million pixels wide, where a row alone is 4 MiB of colours, and a million
-  // rows of 200 pixels.
+  // rows of 200 pixels; also on a terminal, where the time left's map of the work is held too.
   for (const char* size : {"1000000x200", "1000000x1", "200x1000000"}) {
     for (const char* extension : {".png", ".bmp"}) {
-      const TRun run = Run(cli, Picture(size, "64", folder / (std::string("e") + extension)));
-      if (!run.Ok) return 1;
-      std::printf("  %-11s %s: %6.1f MiB, %6.2f s%s\n", size, extension, run.PeakMiB, run.Seconds,
-                  run.PeakMiB < 40 ? "" : "  (over 40 MiB)");
+      for (const bool terminal : {false, true}) {
+        std::vector<std::string> arguments =
+            Picture(size, "64", folder / (std::string("e") + extension));
+        if (terminal) arguments.erase(std::find(arguments.begin(), arguments.end(), "--quiet"));
+        const TRun run = Run(cli, arguments, terminal);
+        if (!run.Ok) return 1;
+        std::printf("  %-11s %s%s: %6.1f MiB, %6.2f s%s\n", size, extension,
+                    terminal ? " (bar)" : "      ", run.PeakMiB, run.Seconds,
+                    run.PeakMiB < 40 ? "" : "  (over 40 MiB)");
+      }
     }
   }
 

@@ -1,13 +1,17 @@
 // The estimate of the time left: the arithmetic from work done to time left, the order of the
-// pre-pass's slices, the work done after
-// a number of pixels in the order the band engine colours them, and the pre-pass's map of a real
-// picture covering every band and heeding a stop.
+// pre-pass's slices, the work done after a number of pixels in the order the band engine colours
+// them (bands alone or sharing their group's costs), how thin bands are grouped so that the map
+// stays small at any shape, and the pre-pass's map of a real picture covering every band and
+// heeding a stop.
 #include "cli/work_estimate.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
+
+#include "core/band_engine.h"
 
 #include "tests/support/test_names.h"
 
@@ -93,6 +97,63 @@ TEST_P(WorkDoneTest, BandsInOrderThenColumnsFromTheLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WorkDoneTest, ::testing::ValuesIn(DoneCases), CaseName());
+
+// The same picture, its two bands sharing one group's costs 9, 18 and 36: band 0 (2 rows)
+// takes two thirds of each, band 1 (1 row) the last third.
+TEST(WorkDone, BandsOfAGroupShareItsCostsByTheirRows) {
+  const TWorkMap map({{0, 2}, {2, 1}}, 5, 2, {9, 18, 36}, {2});
+  EXPECT_DOUBLE_EQ(map.Total(), 63);
+  EXPECT_DOUBLE_EQ(map.Done(4), 6);                         // band 0's first slice
+  EXPECT_DOUBLE_EQ(map.Done(10), 42);                       // band 0 whole
+  EXPECT_DOUBLE_EQ(map.Done(13), 42 + (9 + 18 * 0.5) / 3);  // band 1 into its second slice
+  EXPECT_DOUBLE_EQ(map.Done(15), 63);
+}
+
+struct TShapeCase {
+  const char* Name;
+  std::int32_t Width;
+  std::int32_t Height;
+  bool BottomUp;
+};
+
+const TShapeCase ShapeCases[] = {
+    {"square", 4000, 4000, false},
+    {"a_million_by_200", 1000000, 200, false},
+    {"a_million_by_200_bottom_up", 1000000, 200, true},
+    {"a_million_by_one", 1000000, 1, false},
+    {"200_by_a_million", 200, 1000000, false},
+    {"a_million_square", 1000000, 1000000, false},
+};
+
+class GroupBandsTest : public ::testing::TestWithParam<TShapeCase> {};
+
+// However the picture is shaped, the map stays within about 2^18 cells, every group but the last
+// has a step of rows to sample, the groups take every band once, in order, and a band tall enough
+// for its own step keeps its own costs where that fits.
+TEST_P(GroupBandsTest, KeepsTheMapSmallAndEveryBandInOrder) {
+  const TShapeCase& shape = GetParam();
+  const std::vector<TBand> bands = SplitIntoBands(0, shape.Height, shape.Width, shape.BottomUp);
+  const std::vector<std::size_t> groups = GroupBands(bands, shape.Width);
+  ASSERT_FALSE(groups.empty());
+  EXPECT_EQ(std::accumulate(groups.begin(), groups.end(), std::size_t(0)), bands.size());
+  const std::uint64_t slices = (std::uint64_t(shape.Width) + PrePassStep - 1) / PrePassStep;
+  EXPECT_LE(groups.size() * slices, (std::uint64_t(1) << 18) + slices);
+  std::size_t first = 0;
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    ASSERT_GE(groups[g], 1u);
+    std::int32_t rows = 0;
+    for (std::size_t b = first; b < first + groups[g]; ++b) rows += bands[b].Rows;
+    if (g + 1 < groups.size()) {
+      EXPECT_GE(rows, PrePassStep) << "group " << g;
+    }
+    first += groups[g];
+  }
+  if (bands.front().Rows >= PrePassStep && bands.size() * slices <= (std::uint64_t(1) << 18)) {
+    EXPECT_EQ(groups.size(), bands.size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GroupBandsTest, ::testing::ValuesIn(ShapeCases), CaseName());
 
 // A picture 40 columns wide in bands of 3, 20 and 1 rows, bottom band first as a BMP file takes
 // them: the pre-pass finds work in every band (a band thinner than the step is sampled too) and
