@@ -1,18 +1,15 @@
 #include "cli/arguments.h"
 
-#include <locale.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
 #include <optional>
 
 #include "cli/picture_writer.h"
 #include "cli/usage.h"
+#include "cli/whole_numbers.h"
 #include "core/limit_text.h"
+#include "core/plane_number.h"
+#include "core/quoted.h"
 
 namespace {
 
@@ -31,8 +28,6 @@ constexpr std::string_view JoinOption = "--join";
 constexpr std::string_view HelpOption = "--help";
 constexpr std::string_view ShortHelpOption = "-h";
 constexpr std::string_view VersionOption = "--version";
-// The window's option, which only the program with the window has.
-constexpr std::string_view ViewOption = "--view";
 
 constexpr std::string_view BmpExtension = ".bmp";
 constexpr std::string_view PngExtension = ".png";
@@ -49,22 +44,7 @@ constexpr std::string_view RenderOnlyOptions[] = {RenderOption, FilmOption, Fram
 // The options that only a film takes.
 constexpr std::string_view FilmOnlyOptions[] = {FramesOption, RangeOption, ListOption};
 
-constexpr const char* RenderValueNames[] = {"X", "Y", "SIDE"};
-constexpr int RenderValues = 3;
-
-std::string Quoted(std::string_view Text) {
-  std::string quoted(1, '\'');
-  quoted.append(Text);
-  quoted += '\'';
-  return quoted;
-}
-
-// An option starts with "-" and a letter or a second "-"; "-5" and "-.5" are numbers, and a
-// lone "-" is an argument.
-bool LooksLikeOption(std::string_view Word) {
-  return Word.size() >= 2 && Word[0] == '-' &&
-         (Word[1] == '-' || std::isalpha(static_cast<unsigned char>(Word[1])));
-}
+constexpr std::size_t RenderValues = 3;  // X Y SIDE
 
 // Ending is in lower case.
 bool EndsWithIgnoringCase(std::string_view Text, std::string_view Ending) {
@@ -79,22 +59,6 @@ std::optional<TImageFormat> FormatOf(std::string_view FileName) {
   if (EndsWithIgnoringCase(FileName, BmpExtension)) return TImageFormat::Bmp;
   if (EndsWithIgnoringCase(FileName, PngExtension)) return TImageFormat::Png;
   return std::nullopt;
-}
-
-// A whole number from First to Last in decimal, or the message why not.
-std::variant<std::int32_t, std::string> ReadCount(std::string_view Text, std::int32_t First,
-                                                  std::int32_t Last) {
-  long long value = 0;
-  const auto [end, fault] = std::from_chars(Text.data(), Text.data() + Text.size(), value);
-  if (Text.empty() || end != Text.data() + Text.size() ||
-      (fault != std::errc() && fault != std::errc::result_out_of_range)) {
-    return Quoted(Text) + " is not a whole number";
-  }
-  if (fault == std::errc::result_out_of_range || value < First || value > Last) {
-    return Quoted(Text) + " is not between " + std::to_string(First) + " and " +
-           std::to_string(Last);
-  }
-  return static_cast<std::int32_t>(value);
 }
 
 // "N" for N x N, or "WxH" (or "WXH"); each side from 1 to MaxPixels.
@@ -144,28 +108,17 @@ std::variant<std::int32_t, std::string> ReadLimit(std::string_view Text) {
 
 // "A-B" with A and B frame numbers; whether they lie in the film is checked once all is read.
 std::variant<std::pair<std::int32_t, std::int32_t>, std::string> ReadRange(std::string_view Text) {
-  const std::size_t dash = Text.find('-');
-  const std::string shape = Quoted(Text) + " is not A-B, frames A to B counted from 0";
-  if (dash == std::string_view::npos) return shape;
-  const auto first = ReadCount(Text.substr(0, dash), 0, MaxFrames - 1);
-  const auto last = ReadCount(Text.substr(dash + 1), 0, MaxFrames - 1);
-  if (std::holds_alternative<std::string>(first) || std::holds_alternative<std::string>(last))
-    return shape;
-  return std::pair(std::get<std::int32_t>(first), std::get<std::int32_t>(last));
+  const auto range = ReadPair(Text, '-', {0, MaxFrames - 1}, {0, MaxFrames - 1});
+  if (!range) return Quoted(Text) + " is not A-B, frames A to B counted from 0";
+  return *range;
 }
 
 // "K/N" with 0 <= K < N.
 std::variant<TPart, std::string> ReadPart(std::string_view Text) {
-  const std::size_t slash = Text.find('/');
-  const std::string shape = Quoted(Text) + " is not K/N, part K of N counted from 0";
-  if (slash == std::string_view::npos) return shape;
-  const auto count = ReadCount(Text.substr(slash + 1), 1, MaxPixels);
-  const auto index = ReadCount(Text.substr(0, slash), 0, MaxPixels - 1);
-  if (std::holds_alternative<std::string>(count) || std::holds_alternative<std::string>(index))
-    return shape;
-  const TPart part{std::get<std::int32_t>(index), std::get<std::int32_t>(count)};
-  if (part.Index >= part.Count) return Quoted(Text) + ": K must be below N";
-  return part;
+  const auto part = ReadPair(Text, '/', {0, MaxPixels - 1}, {1, MaxPixels});
+  if (!part) return Quoted(Text) + " is not K/N, part K of N counted from 0";
+  if (part->first >= part->second) return Quoted(Text) + ": K must be below N";
+  return TPart{part->first, part->second};
 }
 
 class TReader {
@@ -237,7 +190,12 @@ class TReader {
       if (attached || Words_.size() - Next_ < RenderValues) {
         return prefix + "needs three numbers: X Y SIDE";
       }
-      return ReadRender(name);
+      const TViewNumbers read =
+          ReadViewNumbers(Words_[Next_], Words_[Next_ + 1], Words_[Next_ + 2], TViewUse::Picture);
+      Next_ += RenderValues;
+      if (!read.Fault.empty()) return std::string(name) + " " + read.Fault;
+      Request_.Region = read.Region();
+      return std::nullopt;
     }
     if (name == JoinOption) {
       if (attached) return prefix + "takes the part files after a space";
@@ -362,31 +320,6 @@ class TReader {
     return Request_;
   }
 
-  // The three numbers of --render or --film.
-  std::optional<std::string> ReadRender(std::string_view Option) {
-    double values[RenderValues] = {};
-    for (int i = 0; i < RenderValues; ++i) {
-      const std::string_view text = Words_[Next_++];
-      const TPlaneNumber number = ReadPlaneNumber(text);
-      const std::string prefix = std::string(Option) + " " + RenderValueNames[i] + ": ";
-      if (number.Fault == TNumberFault::NotANumber)
-        return prefix + Quoted(text) + " is not a number";
-      if (number.Fault == TNumberFault::NotDecimal)
-        return prefix + Quoted(text) + " is not a decimal number";
-      if (number.Fault == TNumberFault::NotFinite) {
-        return prefix + Quoted(text) + " is not a finite number";
-      }
-      values[i] = number.Value;
-      if (i == RenderValues - 1 && number.RoundedToZero)
-        return prefix + Quoted(text) + " is too small: it rounds to 0";
-      if (i == RenderValues - 1 && !(number.Value > 0)) {
-        return prefix + Quoted(text) + " is not greater than 0";
-      }
-    }
-    Request_.Region = {values[0], values[1], values[2]};
-    return std::nullopt;
-  }
-
   bool Seen(std::string_view Name) const {
     return std::find(Seen_.begin(), Seen_.end(), Name) != Seen_.end();
   }
@@ -411,7 +344,7 @@ TFilm FilmOf(const TFilmRequest& Request) {
 
 bool SelectsCommandLine(const std::vector<std::string_view>& Words) {
   // With --view the words open the window at a view, and a --limit among them is the view's.
-  if (std::find(Words.begin(), Words.end(), std::string_view("--view")) != Words.end()) {
+  if (std::find(Words.begin(), Words.end(), ViewOption) != Words.end()) {
     return false;
   }
   return std::any_of(Words.begin(), Words.end(), [](std::string_view Word) {
@@ -424,26 +357,7 @@ TCommand ParseArguments(const std::vector<std::string_view>& Words) {
   return TReader(Words).Read();
 }
 
-TPlaneNumber ReadPlaneNumber(std::string_view Text) {
-  // strtod skips leading blanks and stops at the first character it cannot use: both are
-  // refused here, as is an empty text.
-  if (Text.empty() || std::isspace(static_cast<unsigned char>(Text[0]))) {
-    return {0, TNumberFault::NotANumber};
-  }
-  // strtod reads hexadecimal numbers too ("0x1p1"); the boxes show only decimal ones.
-  const std::string_view unsigned_ = Text[0] == '-' || Text[0] == '+' ? Text.substr(1) : Text;
-  if (unsigned_.size() >= 2 && unsigned_[0] == '0' && (unsigned_[1] == 'x' || unsigned_[1] == 'X'))
-    return {0, TNumberFault::NotDecimal};
-  // The C locale's decimal point, whatever locale the process runs in.
-  static const locale_t CLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-  const std::string text(Text);
-  char* end = nullptr;
-  // Out of range: an overflow gives an infinity, refused below; an underflow gives the nearest
-  // double, a subnormal or zero, which is kept.
-  errno = 0;
-  const double value = strtod_l(text.c_str(), &end, CLocale);
-  const bool underflow = errno == ERANGE && value == 0;
-  if (end != text.c_str() + text.size()) return {0, TNumberFault::NotANumber};
-  if (!std::isfinite(value)) return {0, TNumberFault::NotFinite};
-  return {value, TNumberFault::None, underflow};
+bool LooksLikeOption(std::string_view Word) {
+  return Word.size() >= 2 && Word[0] == '-' &&
+         (Word[1] == '-' || std::isalpha(static_cast<unsigned char>(Word[1])));
 }

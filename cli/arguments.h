@@ -18,9 +18,10 @@
 
 inline constexpr std::int32_t DefaultLimit = 1000;
 inline constexpr std::int32_t DefaultPixels = PictureSize;
-inline constexpr std::int32_t MaxPixels = 1000000;  // on either side
 inline constexpr std::int32_t MaxThreads = 1024;
 inline constexpr std::int32_t MaxLimit = 2147483647;  // the iteration limit runs from 1
+// The window's option, which only the program with the window has.
+inline constexpr std::string_view ViewOption = "--view";
 
 struct TRenderRequest {
   TRegion Region{};
@@ -82,13 +83,6 @@ bool SelectsCommandLine(const std::vector<std::string_view>& Words);
 // ends the reading, and nothing may follow it.
 TCommand ParseArguments(const std::vector<std::string_view>& Words);
 
-// The numbers of --render, read in the C locale to the nearest double whatever the user's
-// locale, as the edit boxes show them ("4.16333634234434E-17"). Only decimal numbers: no
-// hexadecimal ones, no leading blanks, nothing after the number; no infinity nor NaN.
-enum class TNumberFault { None, NotANumber, NotDecimal, NotFinite };
-struct TPlaneNumber {
-  double Value = 0;
-  TNumberFault Fault = TNumberFault::None;
-  bool RoundedToZero = false;  // a number too small for a double, read as 0
-};
-TPlaneNumber ReadPlaneNumber(std::string_view Text);
+// An option starts with "-" and a letter or a second "-"; "-5" and "-.5" are numbers, and a
+// lone "-" is an argument.
+bool LooksLikeOption(std::string_view Word);

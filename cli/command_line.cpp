@@ -22,6 +22,8 @@
 #include "cli/usage.h"
 #include "cli/work_estimate.h"
 #include "core/band_engine.h"
+#include "core/plane_number.h"
+#include "core/quoted.h"
 #include "toolkit/output_file.h"
 
 namespace {
@@ -65,6 +67,24 @@ int Commit(TOutputFile& File, const TStopSignals& Signals) {
   return ExitSuccess;
 }
 
+// For the exception being handled while Output was written: the exit code, after saying why
+// unless a signal stopped the work; Memory says what the memory was for ("to join the parts").
+// Any other exception goes on.
+int FileFault(const std::string& Output, const std::string& Memory, const TStopSignals& Signals) {
+  try {
+    throw;
+  } catch (const TOutputStopped&) {
+    return ExitForSignal(Signals.Caught());
+  } catch (const TFileError& Error) {
+    PrintError(Error.what());
+  } catch (const TPngError& Error) {
+    PrintError("cannot write " + Quoted(Output) + ": " + Error.what());
+  } catch (const std::bad_alloc&) {
+    PrintError("not enough memory " + Memory);
+  }
+  return ExitFailure;
+}
+
 TRowRange RowsOf(const TRenderRequest& Request) {
   return Request.Part ? PartRows(Request.Height, *Request.Part) : TRowRange{0, Request.Height};
 }
@@ -96,17 +116,12 @@ int WritePicture(const TRenderRequest& Request, const TStopSignals& Signals,
     if (!rendered) return ExitForSignal(Signals.Caught());
     writer->Finish();
     return Commit(file, Signals);
-  } catch (const TOutputStopped&) {
-    return ExitForSignal(Signals.Caught());
-  } catch (const TFileError& Error) {
-    PrintError(Error.what());
-  } catch (const TPngError& Error) {
-    PrintError("cannot write '" + Request.Output + "': " + Error.what());
-  } catch (const std::bad_alloc&) {
-    PrintError("not enough memory for a picture of " + std::to_string(Request.Width) + " x " +
-               std::to_string(Request.Height) + " pixels");
+  } catch (...) {
+    return FileFault(Request.Output,
+                     "for a picture of " + std::to_string(Request.Width) + " x " +
+                         std::to_string(Request.Height) + " pixels",
+                     Signals);
   }
-  return ExitFailure;
 }
 
 // The work of the frames or the picture shown on a bar, estimated before the render when the
@@ -178,8 +193,8 @@ int ListFilm(const TFilmRequest& Request) {
   TStandardOutput out;
   for (std::int32_t k = Request.First; k <= Request.Last; ++k) {
     const TFilmFrame frame = FilmFrame(film, k);
-    out.Write(std::to_string(k) + " --render " + ShortestNumber(frame.Region.X) + " " +
-              ShortestNumber(frame.Region.Y) + " " + ShortestNumber(frame.Region.Size) +
+    out.Write(std::to_string(k) + " --render " + PlaneNumberText(frame.Region.X) + " " +
+              PlaneNumberText(frame.Region.Y) + " " + PlaneNumberText(frame.Region.Size) +
               " --limit " + std::to_string(frame.Limit) + "\n");
   }
   return out.Finish();
@@ -238,25 +253,23 @@ int JoinToFile(const TJoinRequest& Request) {
     if (!joined) return ExitForSignal(signals.Caught());
     writer->Finish();
     return Commit(file, signals);
-  } catch (const TOutputStopped&) {
-    return ExitForSignal(signals.Caught());
   } catch (const TJoinError& Error) {
     PrintError(Error.what());
     return ExitUsage;
   } catch (const std::length_error&) {
-    PrintError("cannot write '" + Request.Output +
-               "': the picture would pass a BMP file's limit of 4 GiB; write a .png file");
+    PrintError("cannot write " + Quoted(Request.Output) +
+               ": the picture would pass a BMP file's limit of 4 GiB; write a .png file");
     return ExitUsage;
-  } catch (const TFileError& Error) {
-    PrintError(Error.what());
-  } catch (const TPngError& Error) {
-    PrintError("cannot write '" + Request.Output + "': " + Error.what());
-  } catch (const std::bad_alloc&) {
-    PrintError("not enough memory to join the parts");
+  } catch (...) {
+    return FileFault(Request.Output, "to join the parts", signals);
   }
-  return ExitFailure;
 }
 }  // namespace
+
+int ReportUsageError(const std::string& Message, const char* Name) {
+  std::fprintf(stderr, "%s: %s\n%s\n", Name, Message.c_str(), UsageLine(Name).c_str());
+  return ExitUsage;
+}
 
 bool SelectsCommandLine(int argc, char** argv) {
   return SelectsCommandLine(WordsOf(argc, argv));
@@ -266,9 +279,7 @@ int RunCommandLine(int argc, char** argv, const char* Name) {
   Program = Name;
   const TCommand command = ParseArguments(WordsOf(argc, argv));
   if (const TUsageError* error = std::get_if<TUsageError>(&command)) {
-    PrintError(error->Message);
-    std::fprintf(stderr, "%s\n", UsageLine(Program).c_str());
-    return ExitUsage;
+    return ReportUsageError(error->Message, Program);
   }
   if (std::holds_alternative<THelpRequest>(command) ||
       std::holds_alternative<TVersionRequest>(command)) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/quoted.h"
+
 namespace {
 // The value of one of Qt's options: "-name value", "--name value" or "-name=value"; empty when
 // the option is not given.
@@ -101,7 +103,7 @@ std::string UnopenedDisplayMessage(std::string_view Program, const std::vector<T
     // An X11 display without a name was tried only after another one, as Qt's last resort.
     if (display.Name.empty() && Tried.size() > 1) continue;
     if (!names.empty()) names += " or ";
-    names += "'" + display.Name + "'";
+    names += Quoted(display.Name);
     if (!display.NamedBy.empty()) names += " (" + display.NamedBy + ")";
   }
   return program + ": cannot open display " + names +

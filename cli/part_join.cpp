@@ -7,15 +7,12 @@
 #include "cli/picture_palette.h"
 #include "cli/png_guard.h"
 #include "cli/png_reader.h"
+#include "core/quoted.h"
 
 namespace {
 // A part that a BMP file needs bottom row first is read again for each run of this many bytes of
 // its rows, from its bottom up, so that memory stays bounded whatever the part's size.
 constexpr std::size_t RunBytes = std::size_t{64} << 20;
-
-std::string Named(const std::string& Part) {
-  return "'" + Part + "'";
-}
 
 std::string PartText(const TPart& Part) {
   return std::to_string(Part.Index) + "/" + std::to_string(Part.Count);
@@ -26,7 +23,7 @@ std::unique_ptr<TPngReader> Open(const std::string& Part) {
   try {
     return std::make_unique<TPngReader>(Part);
   } catch (const TPngError& Error) {
-    throw TJoinError(Named(Part) + ": " + Error.what());
+    throw TJoinError(Quoted(Part) + ": " + Error.what());
   }
 }
 
@@ -35,12 +32,12 @@ TView ReadPartView(const std::string& Part) {
   const std::unique_ptr<TPngReader> reader = Open(Part);
   const std::optional<std::string> text = reader->Text(ViewKeyword);
   const std::optional<TView> view = text ? ParseView(*text) : std::nullopt;
-  if (!view || !view->Part) throw TJoinError(Named(Part) + ": not a part file of a render");
+  if (!view || !view->Part) throw TJoinError(Quoted(Part) + ": not a part file of a render");
   const TRowRange rows = PartRows(view->Height, *view->Part);
   if (!reader->IndexedBytes() || reader->Width() != std::uint32_t(view->Width) ||
       reader->Height() != std::uint32_t(rows.Count) ||
       reader->Palette() != PicturePalette().Colours()) {
-    throw TJoinError(Named(Part) + ": damaged: its pixels are not those of part " +
+    throw TJoinError(Quoted(Part) + ": damaged: its pixels are not those of part " +
                      PartText(*view->Part) + " of " + std::to_string(view->Width) + " x " +
                      std::to_string(view->Height));
   }
@@ -57,12 +54,12 @@ class TPartRows {
     try {
       Reader_->ReadRow(Indices_.data());
     } catch (const TPngError& Error) {
-      throw TJoinError(Named(Part_) + ": damaged: " + Error.what());
+      throw TJoinError(Quoted(Part_) + ": damaged: " + Error.what());
     }
     const std::vector<TColourValue>& palette = PicturePalette().Colours();
     for (std::size_t x = 0; x < Indices_.size(); ++x) {
       if (Indices_[x] >= palette.size())
-        throw TJoinError(Named(Part_) + ": damaged: a pixel outside the palette");
+        throw TJoinError(Quoted(Part_) + ": damaged: a pixel outside the palette");
       Colours[x] = palette[Indices_[x]];
     }
   }
@@ -72,7 +69,7 @@ class TPartRows {
     try {
       Reader_->Finish();
     } catch (const TPngError& Error) {
-      throw TJoinError(Named(Part_) + ": damaged: " + Error.what());
+      throw TJoinError(Quoted(Part_) + ": damaged: " + Error.what());
     }
   }
 
@@ -93,12 +90,12 @@ TJoinPlan PlanJoin(const std::vector<std::string>& Parts) {
       first = view;
       byIndex.assign(std::size_t(view.Part->Count), nullptr);
     } else if (!SameWholePicture(view, *first) || view.Part->Count != first->Part->Count) {
-      throw TJoinError(Named(part) + ": part of another render than " + Named(Parts.front()));
+      throw TJoinError(Quoted(part) + ": part of another render than " + Quoted(Parts.front()));
     }
     const std::string*& slot = byIndex[std::size_t(view.Part->Index)];
     if (slot != nullptr) {
-      throw TJoinError(Named(part) + ": part " + PartText(*view.Part) + " again, as " +
-                       Named(*slot) + " is");
+      throw TJoinError(Quoted(part) + ": part " + PartText(*view.Part) + " again, as " +
+                       Quoted(*slot) + " is");
     }
     slot = &part;
   }

@@ -10,6 +10,9 @@
 
 #include "core/region.h"
 
+// A picture's sides run from 1 to this many pixels.
+inline constexpr std::int32_t MaxPixels = 1000000;
+
 // The PNG text keyword under which the view is stored.
 inline constexpr const char* ViewKeyword = "Ostrilo-View";
 
@@ -27,9 +30,6 @@ struct TView {
   std::optional<TPart> Part;  // a part file's; empty for a whole picture
 };
 
-// The shortest decimal that reads back to Value, e.g. "-0.748" or "1e-05".
-std::string ShortestNumber(double Value);
-
 // Whether two views name the same whole picture: region bit for bit, limit and size.
 bool SameWholePicture(const TView& A, const TView& B);
 
@@ -38,8 +38,8 @@ bool SameWholePicture(const TView& A, const TView& B);
 std::string FormatView(const TView& View);
 
 // The view a text names; empty unless it has exactly the fields FormatView writes, in any order,
-// each once, with x and y finite, side finite and greater than 0, the size's sides from 1 to
-// 1000000, and a part's K below its N and N no greater than the height.
+// each once, with x, y and side read as the command line reads --render X Y SIDE, the size's
+// sides from 1 to MaxPixels, and a part's K below its N and N no greater than the height.
 std::optional<TView> ParseView(std::string_view Text);
 
 // The rows of part K of N of a picture Height rows high: rows floor(K * Height / N) to

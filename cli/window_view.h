@@ -1,6 +1,6 @@
 // The view the window opens at, read from the words after the program's name before any part of
-// the window starts: "--view X Y SIDE [--limit N]", or "--view FILE.png" for the view that one of
-// our PNG files names. Rendering it is left to the window.
+// the window starts: "--view X Y SIDE [--limit N]" (or "--limit=N"), or "--view FILE.png" for the
+// view that one of our PNG files names. Rendering it is left to the window.
 #pragma once
 
 #include <optional>
@@ -11,8 +11,6 @@
 
 #include "cli/arguments.h"
 #include "core/region.h"
-
-inline constexpr std::string_view ViewOption = "--view";
 
 struct TWindowView {
   TRegion Region{};

@@ -1,5 +1,7 @@
 #include "core/limit_text.h"
 
+#include "core/quoted.h"
+
 namespace {
 int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -55,8 +57,5 @@ std::optional<std::int32_t> ParseInteger(std::string_view Text) {
 }
 
 std::string InvalidIntegerMessage(std::string_view Text) {
-  std::string message;
-  message.reserve(Text.size() + 32);
-  message.append(1, '\'').append(Text).append("' is not a valid integer value");
-  return message;
+  return Quoted(Text) + " is not a valid integer value";
 }

@@ -1,10 +1,8 @@
 #include "core/view_command.h"
 
-#include <charconv>
-#include <cmath>
-#include <system_error>
-#include <variant>
 #include <vector>
+
+#include "core/plane_number.h"
 
 namespace {
 // A text longer than any view is not read at all.
@@ -27,68 +25,16 @@ std::vector<std::string_view> Words(std::string_view Text, bool Commas) {
   return words;
 }
 
-std::string Quoted(std::string_view Word) {
-  std::string quoted(1, '\'');
-  quoted.append(Word);
-  quoted += '\'';
-  return quoted;
-}
-
-// A decimal number of the plane: digits with an optional sign, point and exponent, read to the
-// nearest double in every locale; no hexadecimal, no infinity, no NaN. Otherwise why not, as the
-// command line says it.
-std::variant<double, std::string> PlaneNumber(std::string_view Word) {
-  const std::string_view text = Word;
-  if (Word.starts_with('+')) Word.remove_prefix(1);
-  for (char c : Word) {
-    const bool allowed =
-        (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
-    if (!allowed) return Quoted(text) + " is not a number";
-  }
-  const char* const end = Word.data() + Word.size();
-  double value = 0;
-  const auto [last, error] = std::from_chars(Word.data(), end, value);
-  if (error == std::errc::result_out_of_range && last == end) {
-    // Beyond the double range either way: long double's wider range tells which way.
-    long double wide = 0;
-    const bool tiny = std::from_chars(Word.data(), end, wide).ec == std::errc() && wide != 0 &&
-                      std::fabs(wide) < 1;
-    return Quoted(text) + (tiny ? " is too small: it rounds to 0" : " is not a finite number");
-  }
-  if (error != std::errc() || last != end) return Quoted(text) + " is not a number";
-  return value;
-}
-
 TPasteReading ViewOf(std::string_view X, std::string_view Y, std::string_view Side) {
-  const std::string_view texts[] = {X, Y, Side};
-  const char* const names[] = {"X", "Y", "SIDE"};
-  double values[3] = {};
-  for (int i = 0; i < 3; ++i) {
-    const auto number = PlaneNumber(texts[i]);
-    std::string fault;
-    if (const std::string* reason = std::get_if<std::string>(&number)) {
-      fault = *reason;
-    } else {
-      values[i] = std::get<double>(number);
-      if (i == 2 && !(values[i] > 0)) fault = Quoted(texts[i]) + " is not greater than 0";
-      if (i == 2 && values[i] > 0 && !MagnificationFits(values[i]))
-        fault = Quoted(texts[i]) + " " + SideTooSmallToMagnify;
-    }
-    if (!fault.empty()) return {std::nullopt, names[i] + std::string(": ") + fault};
-  }
-  return {TPastedView{{values[0], values[1], values[2]}, std::nullopt}, {}};
+  const TViewNumbers read = ReadViewNumbers(X, Y, Side, TViewUse::Window);
+  if (!read.Fault.empty()) return {std::nullopt, read.Fault};
+  return {TPastedView{read.Region(), std::nullopt}, {}};
 }
 }  // namespace
 
-std::string ExactNumberText(double Value) {
-  char text[64];
-  const auto [end, error] = std::to_chars(text, text + sizeof text, Value);
-  return error == std::errc() ? std::string(text, end) : std::string();
-}
-
 std::string ViewCommand(const TRegion& Region, std::int32_t Limit) {
-  return "ostrilo --view " + ExactNumberText(Region.X) + " " + ExactNumberText(Region.Y) + " " +
-         ExactNumberText(Region.Size) + " --limit " + std::to_string(Limit);
+  return "ostrilo --view " + PlaneNumberText(Region.X) + " " + PlaneNumberText(Region.Y) + " " +
+         PlaneNumberText(Region.Size) + " --limit " + std::to_string(Limit);
 }
 
 TPasteReading ReadPastedView(std::string_view Text) {

@@ -10,11 +10,7 @@
 
 #include "core/region.h"
 
-// The shortest decimal text that reads back to the same double ("-0.748", "1e-13"); the
-// boxes' 15 digits do not always.
-std::string ExactNumberText(double Value);
-
-// "ostrilo --view X Y SIDE --limit N", the numbers exact.
+// "ostrilo --view X Y SIDE --limit N", the numbers exact (PlaneNumberText).
 std::string ViewCommand(const TRegion& Region, std::int32_t Limit);
 
 struct TPastedView {
@@ -34,9 +30,8 @@ struct TPasteReading {
 
 // Reads a pasted view: the copied form ("ostrilo --view X Y SIDE [--limit N]", the program's
 // name optional), or three or four plain numbers "X Y SIDE [LIMIT]" separated by spaces or
-// commas. X, Y and SIDE are decimal numbers, finite, SIDE greater than 0 and large enough for its
-// magnification to fit (MagnificationFits). Blanks and line ends around the text and between its
-// words are allowed.
+// commas. X, Y and SIDE follow the rules of ReadViewNumbers for the window, as the command line's
+// --view does. Blanks and line ends around the text and between its words are allowed.
 TPasteReading ReadPastedView(std::string_view Text);
 
 // What a paste that is not a view is told.

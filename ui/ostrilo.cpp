@@ -24,9 +24,7 @@ int main(int argc, char** argv) {
   // any window opens.
   const auto view = ReadWindowView(words);
   if (const TUsageError* error = std::get_if<TUsageError>(&view)) {
-    std::fprintf(stderr, "%s: %s\n%s\n", ProgramName, error->Message.c_str(),
-                 UsageLine(ProgramName).c_str());
-    return ExitUsage;
+    return ReportUsageError(error->Message);
   }
   // Without a display Qt would end the process with a message of its own about plugins; say
   // plainly what is missing and what works without one.

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cfloat>
-#include <cmath>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -298,65 +296,5 @@ TEST_P(SelectTest, OnlyTheCommandLinesOwnOptionsSelectIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SelectTest, ::testing::ValuesIn(SelectCases), CaseName());
-
-struct TNumberCase {
-  const char* Name;
-  const char* Text;
-  TNumberFault Fault;
-  double Value;  // when there is no fault
-};
-
-const TNumberCase NumberCases[] = {
-    {"edit_box_text", "4.16333634234434E-17", TNumberFault::None, 4.16333634234434E-17},
-    {"negative", "-2.5", TNumberFault::None, -2.5},
-    {"plus_sign", "+1", TNumberFault::None, 1},
-    {"no_leading_digit", ".5", TNumberFault::None, 0.5},
-    {"no_trailing_digit", "5.", TNumberFault::None, 5},
-    {"tie_to_even", "9007199254740993", TNumberFault::None, 9007199254740992.0},
-    {"above_the_tie", "9007199254740993.0000001", TNumberFault::None, 9007199254740994.0},
-    {"largest", "1.7976931348623157e308", TNumberFault::None, DBL_MAX},
-    {"smallest_subnormal", "4.9e-324", TNumberFault::None, 4.9406564584124654e-324},
-    {"nearer_the_subnormal", "2.5e-324", TNumberFault::None, 4.9406564584124654e-324},
-    {"nearer_zero", "2.4e-324", TNumberFault::None, 0},
-    {"hexadecimal", "0x1p-2", TNumberFault::NotDecimal, 0},
-    {"hexadecimal_capital", "-0X1", TNumberFault::NotDecimal, 0},
-    {"past_largest", "1.8e308", TNumberFault::NotFinite, 0},
-    {"infinity", "-infinity", TNumberFault::NotFinite, 0},
-    {"not_a_number", "NaN", TNumberFault::NotFinite, 0},
-    {"decimal_comma", "1,5", TNumberFault::NotANumber, 0},
-    {"empty", "", TNumberFault::NotANumber, 0},
-    {"leading_blank", " 1", TNumberFault::NotANumber, 0},
-    {"trailing_blank", "1 ", TNumberFault::NotANumber, 0},
-    {"exponent_alone", "e5", TNumberFault::NotANumber, 0},
-    {"exponent_without_digits", "1e", TNumberFault::NotANumber, 0},
-};
-
-class PlaneNumberTest : public ::testing::TestWithParam<TNumberCase> {};
-
-TEST_P(PlaneNumberTest, ReadsToTheNearestDouble) {
-  const TNumberCase& c = GetParam();
-  const TPlaneNumber number = ReadPlaneNumber(c.Text);
-  EXPECT_EQ(number.Fault, c.Fault);
-  if (c.Fault == TNumberFault::None) {
-    EXPECT_EQ(number.Value, c.Value);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, PlaneNumberTest, ::testing::ValuesIn(NumberCases), CaseName());
-
-// A number too small for a double reads as 0, and says so; a written zero does not.
-TEST(PlaneNumber, UnderflowIsTold) {
-  EXPECT_TRUE(ReadPlaneNumber("1e-400").RoundedToZero);
-  EXPECT_TRUE(ReadPlaneNumber("-2.4e-324").RoundedToZero);
-  EXPECT_FALSE(ReadPlaneNumber("0").RoundedToZero);
-  EXPECT_FALSE(ReadPlaneNumber("0e-400").RoundedToZero);
-  EXPECT_FALSE(ReadPlaneNumber("4.9e-324").RoundedToZero);
-}
-
-TEST(PlaneNumber, NegativeZeroKeepsItsSign) {
-  const TPlaneNumber number = ReadPlaneNumber("-0");
-  EXPECT_EQ(number.Fault, TNumberFault::None);
-  EXPECT_TRUE(std::signbit(number.Value));
-}
 
 }  // namespace

@@ -102,7 +102,7 @@ TEST_F(ViewClipboardTest, ABadPasteShowsWhatWasExpectedAndChangesNothing) {
       {"the seahorse valley", std::string(PastedViewExpected) + "\nX: 'the' is not a number."},
       {"-0.75 0.0625", PastedViewExpected},
       {"-0.75 0.0625 0", std::string(PastedViewExpected) + "\nSIDE: '0' is not greater than 0."},
-      {"-0.75 inf 0.125", std::string(PastedViewExpected) + "\nY: 'inf' is not a number."},
+      {"-0.75 inf 0.125", std::string(PastedViewExpected) + "\nY: 'inf' is not a finite number."},
       {std::string(100000, '7'), PastedViewExpected},
       {"-0.75 0.0625 0.125 1e3", "'1e3' is not a valid integer value."},
       {"0 0 1e-310", std::string(PastedViewExpected) +

@@ -366,6 +366,16 @@ TEST_F(ProgramFixture, WithoutADisplayTheWindowSaysWhy) {
   }
 }
 
+// Bad words beside --view are told before any window opens, as the command line tells its own:
+// the message, then the usage; exit 2. --limit=N is read as --limit N is.
+TEST_F(ProgramFixture, BadViewWordsExitWithTheMessageAndTheUsageLine) {
+  const TRunResult run = RunInFolder({"--view", "-0.5", "0", "1", "--limit=abc"});
+  ASSERT_TRUE(run.Exited) << "signal " << run.Signal;
+  EXPECT_EQ(run.ExitCode, ExitUsage);
+  EXPECT_EQ(run.Err, "ostrilo: --limit: 'abc' is not a valid integer value\n" + UsageLine() + "\n");
+  EXPECT_EQ(run.Out, "");
+}
+
 // A display that is named but does not open (no server, no compositor listening) gets the same
 // kind of line, naming the displays Qt would have tried, instead of Qt's abort.
 TEST_F(ProgramFixture, WithADisplayThatDoesNotOpenTheWindowSaysWhich) {
