@@ -52,89 +52,61 @@ void TMainForm::ExitClick(TObject*) {
   Close();
 }
 
-void TMainForm::ResetClick(TObject* Sender) {
-  NewRegionX = DefaultRegion.X;
-  NewRegionY = DefaultRegion.Y;
-  NewRegionSize = DefaultRegion.Size;
-  ZoomClick(Sender);
+void TMainForm::ResetClick(TObject*) {
+  // The default square is pending even when its render is refused: Zoom then tries it again.
+  SetPending(DefaultRegion);
+  OpenView(DefaultRegion, std::nullopt);
 }
 
 void TMainForm::ZoomClick(TObject*) {
+  OpenView(PendingRegion(), std::nullopt);
+}
+
+void TMainForm::OpenView(const TRegion& Region, const std::optional<std::string>& Limit,
+                         bool EntersHistory) {
   // A render that would fail is refused before it changes anything, so a bad limit or a region
   // too small to measure never leaves the window locked or half-updated.
-  const bool drawing = NewRegionSize > 0;
+  const bool drawing = Region.Size > 0;
   std::int32_t newLimit = IterLimit;
   if (drawing) {
-    newLimit = StrToInt(Edit3->Text());
-    if (!MagnificationFits(NewRegionSize)) throw EOverflow();
+    newLimit = StrToInt(Limit ? *Limit : Edit3->Text());
+    if (!MagnificationFits(Region.Size)) throw EOverflow();
   }
 
-  CanSelect = false;
   Dragging = false;  // a drag begun over the old picture does not carry over to the new one
-  Rendering_ = true;
-  Rendered_ = true;
+  Stage_ = TStage::Rendering;
   CollapseBand(0, 0);
+  // The view's square and limit become the pending ones, as if chosen and typed, so that Zoom
+  // renders it again afterwards.
+  SetPending(Region);
+  if (Limit) LimitText_.Set(*Limit);
   if (drawing) {
     RegionSize = NewRegionSize;
     RegionX = NewRegionX;
     RegionY = NewRegionY;
     IterLimit = newLimit;
-    Corners_ = ShownRegion();
-    ++CornersRevision_;
-    ++MagnificationRevision_;
+    Corners_.Set(ShownRegion());
+    Magnification_.Set(RegionSize);
   }
   Refresh();
 
+  bool completed = true;
   if (drawing) {
-    const bool completed = DrawPicture();
+    completed = DrawPicture();
     if (Application->Terminated()) return;  // the window was closed during the render
     // A stopped picture counts as shown too: it can be saved, zoomed into and gone back to.
-    if (!Navigating_) History_.Add({ShownRegion(), IterLimit});
-    if (!completed) {
-      STS->SetCaption("Stopped.");
-      Rendering_ = false;
-      CanSelect = true;
-      Refresh();
-      return;
-    }
+    if (EntersHistory) History_.Add({ShownRegion(), IterLimit});
   }
-
-  STS->SetCaption("Completed.");
-  Rendering_ = false;
-  CanSelect = true;
+  Status_.Set(completed ? "Completed." : "Stopped.");
+  Stage_ = TStage::Idle;
   Refresh();
 }
 
 bool TMainForm::DrawPicture() {
-  const TRegion region = ShownRegion();
-  TCanvas* canvas = Image1->Canvas();
   Application->TakeStopRequest();  // an Escape from before this render does not stop it
-  Engine_->Start(region, IterLimit);
+  Engine_->Start(ShownRegion(), IterLimit);
   for (int column = 0; column < PictureSize; ++column) {
-    // While a column is still being computed, the window keeps repainting and can be closed,
-    // and Escape stops the render; the columns drawn so far stay.
-    while (!Engine_->WaitForColumn(column, RepaintInterval)) {
-      Application->ProcessPaintEvents();
-      if (Application->Terminated() || Application->TakeStopRequest()) {
-        Engine_->Cancel();
-        return false;
-      }
-    }
-    const TColourValue* colours = Engine_->Column(column);
-    for (int row = 0; row < PictureSize; ++row) canvas->SetPixel(column, row, colours[row]);
-    // The engine computed the colours; the point fields keep the last point coloured.
-    PointX = PlaneX(region, column);
-    PointY = PlaneY(region, PictureSize - 1);
-    // Repaints the window asks for (uncovered, restored) and a close request are let through;
-    // input waits until the render has ended.
-    Application->ProcessPaintEvents();
-    if (Application->Terminated()) {
-      Engine_->Cancel();
-      return false;
-    }
-    Update();
-    STS->SetCaption("Running..." + IntToStr(column) + "/" + IntToStr(PictureSize));
-    if (Application->TakeStopRequest()) {
+    if (!DrawColumn(column)) {
       Engine_->Cancel();
       return false;
     }
@@ -142,20 +114,45 @@ bool TMainForm::DrawPicture() {
   return true;
 }
 
+bool TMainForm::DrawColumn(int Column) {
+  // While the column is still being computed, the window keeps repainting and can be closed,
+  // and Escape stops the render; the columns drawn so far stay.
+  while (!Engine_->WaitForColumn(Column, RepaintInterval)) {
+    Application->ProcessPaintEvents();
+    if (Application->Terminated() || Application->TakeStopRequest()) return false;
+  }
+  TCanvas* canvas = Image1->Canvas();
+  const TColourValue* colours = Engine_->Column(Column);
+  for (int row = 0; row < PictureSize; ++row) canvas->SetPixel(Column, row, colours[row]);
+  // Repaints the window asks for (uncovered, restored) and a close request are let through;
+  // input waits until the render has ended.
+  Application->ProcessPaintEvents();
+  if (Application->Terminated()) return false;
+  Update();
+  Status_.Set("Running..." + IntToStr(Column) + "/" + IntToStr(PictureSize));
+  Refresh();
+  return !Application->TakeStopRequest();
+}
+
+void TMainForm::SetPending(const TRegion& Region) {
+  NewRegionX = Region.X;
+  NewRegionY = Region.Y;
+  NewRegionSize = Region.Size;
+}
+
 void TMainForm::Refresh() {
-  const std::string separator = DecimalSeparator();
-  if (CornersShown_ != CornersRevision_) {
-    const TCornerTexts corners = CornerTexts(Corners_, separator);
+  if (Corners_.Take()) {
+    const TCornerTexts corners = CornerTexts(Corners_.Value, DecimalSeparator());
     Edit1->SetText(corners.Left);
     Edit2->SetText(corners.Bottom);
     Edit4->SetText(corners.Right);
     Edit5->SetText(corners.Top);
-    CornersShown_ = CornersRevision_;
   }
-  if (MagnificationShown_ != MagnificationRevision_) {
-    Edit6->SetText(MagnificationText(RegionSize, separator));
-    MagnificationShown_ = MagnificationRevision_;
+  if (Magnification_.Take()) {
+    Edit6->SetText(MagnificationText(Magnification_.Value, DecimalSeparator()));
   }
+  if (LimitText_.Take()) Edit3->SetText(LimitText_.Value);
+  if (Status_.Take()) STS->SetCaption(Status_.Value);
 
   if (Band_) {
     if (Shape1->Left() != Band_->Left) Shape1->SetLeft(Band_->Left);
@@ -165,12 +162,10 @@ void TMainForm::Refresh() {
   }
 
   // In this order, so that the focus that a disabled button gives up comes back to it.
-  const bool idle = !Rendering_;
-  const std::pair<TButton*, bool> buttons[] = {{Reset, idle},
-                                               {Zoom, idle && Rendered_},
-                                               {Save, idle && Rendered_},
-                                               {About, idle},
-                                               {Exit, idle}};
+  const bool idle = Stage_ != TStage::Rendering;
+  const bool rendered = Stage_ == TStage::Idle;
+  const std::pair<TButton*, bool> buttons[] = {
+      {Reset, idle}, {Zoom, rendered}, {Save, rendered}, {About, idle}, {Exit, idle}};
   for (const auto& [button, enabled] : buttons) {
     if (button->Enabled() != enabled) button->SetEnabled(enabled);
   }
@@ -185,7 +180,7 @@ void TMainForm::Image1MouseDown(TObject*, TMouseButton Button, TShiftState, int 
     PopupMenu1->Popup(Image1->ClientToScreen({X, Y}));
     return;
   }
-  if (!CanSelect || Button != TMouseButton::mbLeft) return;
+  if (!CanSelect() || Button != TMouseButton::mbLeft) return;
   // While another button holds the pointer, a press may come from far outside the picture, and
   // over a very large region its point can lie beyond the double range: such a press is refused
   // before it changes anything.
@@ -210,13 +205,12 @@ void TMainForm::Image1MouseMove(TObject*, TShiftState, int X, int) {
 }
 
 void TMainForm::Image1MouseUp(TObject*, TMouseButton Button, TShiftState, int X, int) {
-  if (!CanSelect || Button != TMouseButton::mbLeft) return;
+  if (!CanSelect() || Button != TMouseButton::mbLeft) return;
   // Only the release that ends a press accepted over the picture now shown selects anything.
   if (!Dragging) return;
   Dragging = false;
   if (!FollowPointer(X)) throw EOverflow();
-  Corners_ = {NewRegionX, NewRegionY, NewRegionSize};
-  ++CornersRevision_;
+  Corners_.Set(PendingRegion());
   Refresh();
 }
 
@@ -225,10 +219,8 @@ bool TMainForm::FollowPointer(int X) {
   const std::optional<TDragSquare> square = DragSquare(ShownRegion(), AnchorX, AnchorY, X);
   if (!square) return false;
   DragX = square->DragX;
-  NewRegionSize = square->Side;
   DragY = square->DragY;
-  NewRegionX = AnchorX;
-  NewRegionY = DragY;
+  SetPending({AnchorX, DragY, square->Side});
   if (Band_) Band_->Width = Band_->Height = X - AnchorPixelX;
   return true;
 }
@@ -246,7 +238,10 @@ void TMainForm::FormKeyDown(TObject*, std::uint16_t& Key, TShiftState Shift) {
   const bool forward = Key == VK_BROWSER_FORWARD || (alt && Key == VK_RIGHT);
   if (back || forward) {
     Key = 0;
-    ShowView(back ? History_.Back() : History_.Forward());
+    // At either end nothing happens.
+    if (const std::optional<TShownView> view = back ? History_.Back() : History_.Forward()) {
+      OpenView(view->Region, IntToStr(view->IterLimit), /*EntersHistory=*/false);
+    }
     return;
   }
   // In an edit box Ctrl+C and Ctrl+V copy and paste its text, as they always have.
@@ -272,32 +267,6 @@ void TMainForm::PasteViewClick(TObject*) {
   const TPasteReading read = ReadPastedView(Clipboard()->AsText());
   if (!read.View) throw Exception(PastedViewRefusal(read.Fault));
   OpenView(read.View->Region, read.View->Limit);
-}
-
-void TMainForm::OpenView(const TRegion& Region, const std::optional<std::string>& Limit) {
-  StrToInt(Limit ? *Limit : Edit3->Text());
-  if (!MagnificationFits(Region.Size)) throw EOverflow();
-  if (Limit) Edit3->SetText(*Limit);
-  NewRegionX = Region.X;
-  NewRegionY = Region.Y;
-  NewRegionSize = Region.Size;
-  ZoomClick(this);
-}
-
-void TMainForm::ShowView(const std::optional<TShownView>& View) {
-  if (!View) return;  // at either end nothing happens
-  // The view's square and limit become the pending ones, as if chosen and typed, so that Zoom
-  // renders it again afterwards.
-  NewRegionX = View->Region.X;
-  NewRegionY = View->Region.Y;
-  NewRegionSize = View->Region.Size;
-  Edit3->SetText(IntToStr(View->IterLimit));
-  struct TNavigating {
-    bool& Flag;
-    explicit TNavigating(bool& F) : Flag(F) { Flag = true; }
-    ~TNavigating() { Flag = false; }
-  } navigating(Navigating_);
-  ZoomClick(this);
 }
 
 void TMainForm::FormPaint(TObject*) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "core/history.h"
 #include "core/region.h"
@@ -26,8 +28,8 @@
 //   Reset, Zoom, Save, About, Exit   the buttons
 //   PopupMenu1        the picture's right-click menu: CopyView and PasteView
 //
-// The handlers change the state below and call Refresh, the one place that shows it: the corner
-// and magnification texts, the band and the buttons.
+// The handlers change the state below and call Refresh, the one place that shows it: the corner,
+// magnification and limit texts, the status line, the band and the buttons.
 class TMainForm : public TForm {
  public:
   explicit TMainForm(TComponent* Owner);
@@ -79,14 +81,19 @@ class TMainForm : public TForm {
   void CopyViewClick(TObject* Sender);
   void PasteViewClick(TObject* Sender);
 
-  // Renders Region as a Zoom to it would, as the next view of the history, with the limit text
-  // given or else the one in Edit3. A limit that breaks the iteration box's rules, or a square
-  // too small to magnify, raises the box's error before anything changes.
-  void OpenView(const TRegion& Region, const std::optional<std::string>& Limit);
+  // The one way into a render, which Reset, Zoom, a paste, a view opened from the command line
+  // and Back/Forward all take: Region becomes the pending square, as if chosen, and is rendered
+  // as Zoom renders it, at the limit text given (written into Edit3, as if typed) or else the one
+  // in Edit3. A view that enters the history becomes its next entry once drawn. A limit that
+  // breaks the iteration box's rules, or a square too small to magnify, raises the box's error
+  // before anything changes; a side that is not positive draws nothing and ends "Completed.".
+  void OpenView(const TRegion& Region, const std::optional<std::string>& Limit,
+                bool EntersHistory = true);
+
+  // A render has ended, so a drag may begin.
+  bool CanSelect() const { return Stage_ == TStage::Idle; }
 
   // State.
-  double PointX = 0;
-  double PointY = 0;
   double RegionX = 0;
   double RegionY = 0;
   double RegionSize = 0;
@@ -97,7 +104,6 @@ class TMainForm : public TForm {
   double AnchorX = 0;
   double AnchorY = 0;
   double DragX = 0;
-  bool CanSelect = false;
   bool Dragging = false;
 
  private:
@@ -105,17 +111,35 @@ class TMainForm : public TForm {
   struct TBand {
     int Left = 0, Top = 0, Width = 1, Height = 1;
   };
+  // Before the first render, during a render, and after one.
+  enum class TStage { Fresh, Rendering, Idle };
+  // What a refresh writes into a control when a handler has set it, even to the same value, over
+  // whatever was typed into a box meanwhile; a control that nobody set is left alone.
+  template <typename T>
+  struct TOnDemand {
+    T Value{};
+    bool Due = false;
+    void Set(const T& V) {
+      Value = V;
+      Due = true;
+    }
+    // True once after each Set: the refresh that writes the value takes it.
+    bool Take() { return std::exchange(Due, false); }
+  };
 
   void LoadLayout();
   TRegion ShownRegion() const { return {RegionX, RegionY, RegionSize}; }
-  // Shows the state: the texts that changed since the last refresh, the band and the buttons.
+  TRegion PendingRegion() const { return {NewRegionX, NewRegionY, NewRegionSize}; }
+  void SetPending(const TRegion& Region);
+  // Shows the state: the texts that handlers set since the last refresh, the band and the
+  // buttons.
   void Refresh();
   // Collapses the band to a dot on picture pixel (X, Y).
   void CollapseBand(int X, int Y);
   // Draws the shown region column by column; false when Escape or a close stopped it.
   bool DrawPicture();
-  // Renders a view from the history without adding it again.
-  void ShowView(const std::optional<TShownView>& View);
+  // Waits for a column, draws it and shows its number; false when Escape or a close stopped it.
+  bool DrawColumn(int Column);
   // Sets the pending square from the press to pointer column X and sizes the band to it; false,
   // changing nothing, when the square would reach beyond the double range.
   bool FollowPointer(int X);
@@ -125,19 +149,16 @@ class TMainForm : public TForm {
   double DragY = 0;
   std::int32_t AnchorPixelX = 0;
 
-  // What the window shows beyond the fields above. A handler that writes the corner boxes, or
-  // the magnification box, counts its revision up, so that a refresh writes them again even
-  // with the same texts, over whatever was typed into them, and leaves them alone otherwise.
-  TRegion Corners_{};  // the square whose corners Edit1, Edit2, Edit4 and Edit5 show
-  unsigned CornersRevision_ = 0, CornersShown_ = 0;
-  unsigned MagnificationRevision_ = 0, MagnificationShown_ = 0;
-  std::optional<TBand> Band_;  // none: where the layout put it
-  bool Rendering_ = false;     // every button is disabled
-  bool Rendered_ = false;      // a render has begun: Zoom and Save can be pressed
+  // What the window shows beyond the fields above.
+  TOnDemand<TRegion> Corners_;        // the square whose corners Edit1, Edit2, Edit4, Edit5 show
+  TOnDemand<double> Magnification_;   // the side whose magnification Edit6 shows
+  TOnDemand<std::string> LimitText_;  // Edit3
+  TOnDemand<std::string> Status_;     // STS
+  std::optional<TBand> Band_;         // none: where the layout put it
+  TStage Stage_ = TStage::Fresh;      // Fresh: Zoom and Save disabled; Rendering: every button
 
   std::unique_ptr<TRenderEngine> Engine_;
   THistory History_;
-  bool Navigating_ = false;
 };
 
 extern TMainForm* MainForm;

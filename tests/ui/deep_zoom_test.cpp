@@ -49,7 +49,7 @@ class DeepZoomTest : public MainFormTest {
             MainForm->IterLimit,
             EditTexts(),
             ButtonStates(),
-            MainForm->CanSelect,
+            MainForm->CanSelect(),
             MainForm->Dragging,
             testkit::BitmapOf(MainForm->Image1).Pixels};
   }

@@ -1,4 +1,5 @@
 // The main window's start state, the render command and leaving the program.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ TEST_F(MainFormTest, StartsBlackWithOnlyResetAboutAndExitEnabled) {
   EXPECT_EQ(EditTexts(), (std::vector<std::string>{"", "", "", "", ""}));
   EXPECT_EQ(MainForm->Edit3->Text(), "1000");
   EXPECT_EQ(MainForm->STS->Caption(), "");
-  EXPECT_FALSE(MainForm->CanSelect);
+  EXPECT_FALSE(MainForm->CanSelect());
   EXPECT_FALSE(MainForm->Dragging);
   EXPECT_TRUE(MainForm->Reset->Focused());
 
@@ -86,7 +87,7 @@ TEST_F(MainFormTest, ResetRendersTheDefaultRegionColumnByColumn) {
 
   EXPECT_EQ(EditTexts(), (std::vector<std::string>{"-2.5", "-2", "1.5", "2", "1"}));
   EXPECT_EQ(ButtonStates(), (std::vector<bool>(5, true)));
-  EXPECT_TRUE(MainForm->CanSelect);
+  EXPECT_TRUE(MainForm->CanSelect());
   EXPECT_EQ(MainForm->IterLimit, 1000);
 
   // Each caption is painted by the update after the next column, so the last one,
@@ -136,6 +137,62 @@ TEST_F(MainFormTest, ZoomWithoutSelectionRedrawsTheRegionWithTheNewLimit) {
   for (TColor c : testkit::BitmapOf(MainForm->Image1).Pixels) ASSERT_EQ(c, clBlack);
 }
 
+// Every way into a render ends as a Zoom does, whatever was selected before it: the view drawn is
+// also the pending one (so that Zoom would draw it again), its limit is in the box, the band is a
+// dot on the picture's corner, the buttons are enabled and a drag may begin.
+TEST_F(MainFormTest, EveryWayIntoARenderEndsAsAZoomDoes) {
+  struct Case {
+    const char* Way;
+    std::function<void()> Enter;
+    TRegion Region;
+    std::int32_t Limit;
+    const char* LimitText;
+  };
+  const TRegion chosen{-1.5, 0.25, 0.25};  // the square the drag before Zoom selects
+  const TRegion pasted{-0.75, 0.0625, 0.125};
+  const TRegion opened{-1.5, 0, 1};  // as ostrilo --view opens it
+  const Case cases[] = {
+      {"Reset", [] { testkit::Click(MainForm->Reset); }, DefaultRegion, 1000, "1000"},
+      {"Zoom", [] { testkit::Click(MainForm->Zoom); }, chosen, 1000, "1000"},
+      {"a paste",
+       [] {
+         testkit::SetClipboardText("-0.75 0.0625 0.125 $C8");
+         testkit::KeyCtrl(MainForm->Reset, 'V');
+       },
+       pasted, 200, "$C8"},
+      {"Back", [] { testkit::KeyAltLeft(MainForm->Reset); }, chosen, 1000, "1000"},
+      {"Forward", [] { testkit::KeyAltRight(MainForm->Reset); }, pasted, 200, "200"},
+      {"--view", [&] { MainForm->OpenView(opened, "300"); }, opened, 300, "300"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Way);
+    if (MainForm->CanSelect()) {
+      // A selection, over the default region the one Zoom renders next, elsewhere another.
+      testkit::Press(MainForm->Image1, TMouseButton::mbLeft, 100, 150);
+      testkit::Move(MainForm->Image1, 125, 150);
+      testkit::Release(MainForm->Image1, TMouseButton::mbLeft, 125, 150);
+    }
+    c.Enter();
+    EXPECT_EQ(MainForm->RegionX, c.Region.X);
+    EXPECT_EQ(MainForm->RegionY, c.Region.Y);
+    EXPECT_EQ(MainForm->RegionSize, c.Region.Size);
+    EXPECT_EQ(MainForm->IterLimit, c.Limit);
+    EXPECT_EQ(MainForm->Edit3->Text(), c.LimitText);
+    EXPECT_EQ(MainForm->NewRegionX, c.Region.X);
+    EXPECT_EQ(MainForm->NewRegionY, c.Region.Y);
+    EXPECT_EQ(MainForm->NewRegionSize, c.Region.Size);
+    EXPECT_EQ(MainForm->STS->Caption(), "Completed.");
+    EXPECT_EQ(ButtonStates(), (std::vector<bool>(5, true)));
+    EXPECT_TRUE(MainForm->CanSelect());
+    EXPECT_FALSE(MainForm->Dragging);
+    EXPECT_EQ(MainForm->Shape1->Left(), 4);
+    EXPECT_EQ(MainForm->Shape1->Top(), 4);
+    EXPECT_EQ(MainForm->Shape1->Width(), 1);
+    EXPECT_EQ(MainForm->Shape1->Height(), 1);
+    EXPECT_EQ(PixelsDifferingFromCore(c.Region, c.Limit, 9), 0);
+  }
+}
+
 TEST_F(MainFormTest, BadLimitShowsTheErrorBoxAndLeavesTheWindowAsItWas) {
   ClickReset();
   testkit::TypeText(MainForm->Edit3, "40");
@@ -157,7 +214,7 @@ TEST_F(MainFormTest, BadLimitShowsTheErrorBoxAndLeavesTheWindowAsItWas) {
     EXPECT_EQ(MainForm->IterLimit, 40);
     EXPECT_EQ(EditTexts(), (std::vector<std::string>{"-2.5", "-2", "1.5", "2", "1"}));
     EXPECT_EQ(ButtonStates(), (std::vector<bool>(5, true)));
-    EXPECT_TRUE(MainForm->CanSelect);
+    EXPECT_TRUE(MainForm->CanSelect());
     EXPECT_EQ(testkit::BitmapOf(MainForm->Image1).Pixels, before.Pixels);
   }
 
@@ -165,6 +222,28 @@ TEST_F(MainFormTest, BadLimitShowsTheErrorBoxAndLeavesTheWindowAsItWas) {
   testkit::Click(MainForm->Zoom);
   EXPECT_EQ(MainForm->IterLimit, 30);
   EXPECT_EQ(MainForm->STS->Caption(), "Completed.");
+}
+
+// Reset makes the default square pending before its render reads the limit: a refused Reset
+// leaves it pending, and the next Zoom renders it.
+TEST_F(MainFormTest, ARefusedResetLeavesTheDefaultSquarePending) {
+  ClickReset();
+  testkit::Press(MainForm->Image1, TMouseButton::mbLeft, 100, 150);
+  testkit::Move(MainForm->Image1, 125, 150);
+  testkit::Release(MainForm->Image1, TMouseButton::mbLeft, 125, 150);
+  ASSERT_EQ(MainForm->NewRegionSize, 0.25);
+  testkit::TypeText(MainForm->Edit3, "abc");
+  const testkit::TBoxWatcher boxes;
+  testkit::Click(MainForm->Reset);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(MainForm->NewRegionX, DefaultRegion.X);
+  EXPECT_EQ(MainForm->NewRegionY, DefaultRegion.Y);
+  EXPECT_EQ(MainForm->NewRegionSize, DefaultRegion.Size);
+
+  testkit::TypeText(MainForm->Edit3, "40");
+  testkit::Click(MainForm->Zoom);
+  EXPECT_EQ(MainForm->RegionSize, DefaultRegion.Size);
+  EXPECT_EQ(PixelsDifferingFromCore(DefaultRegion, 40, 9), 0);
 }
 
 TEST_F(MainFormTest, ErrorBoxTitleIsTheProgramFileName) {

@@ -621,7 +621,7 @@ void MonkeyTest::CheckInvariants(const std::vector<testkit::TBoxRecord>& Boxes, 
                                         ? std::vector<bool>(5, true)
                                         : std::vector<bool>{true, false, false, true, true};
   ASSERT_EQ(ButtonStates(), buttons);
-  ASSERT_EQ(MainForm->CanSelect, Model_.Rendered);
+  ASSERT_EQ(MainForm->CanSelect(), Model_.Rendered);
   ASSERT_EQ(MainForm->Dragging, Model_.Dragging);
   ASSERT_FALSE(Application->Terminated());
   ASSERT_FALSE(testkit::FormVisible(AboutBox));

@@ -225,7 +225,7 @@ TEST_P(SaveFaultsTest, ReportsTheFaultAndTheNextSaveWorks) {
       EXPECT_EQ(Disk_->FreeBlocks(), freeBlocks) << "an unnamed file holds blocks";
     }
     EXPECT_EQ(ButtonStates(), buttons);
-    EXPECT_TRUE(MainForm->CanSelect);
+    EXPECT_TRUE(MainForm->CanSelect());
     EXPECT_TRUE(testkit::BitmapOf(MainForm->Image1).Pixels == picture);
   };
   expectFailure(number + 1);

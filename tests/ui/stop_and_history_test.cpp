@@ -57,7 +57,7 @@ TEST_F(StopAndHistoryTest, EscapeStopsARenderAndTheWindowWorksOn) {
   ClickReset();
   EXPECT_EQ(MainForm->STS->Caption(), "Stopped.");
   EXPECT_EQ(ButtonStates(), std::vector<bool>(5, true));
-  EXPECT_TRUE(MainForm->CanSelect);
+  EXPECT_TRUE(MainForm->CanSelect());
   EXPECT_EQ(MainForm->IterLimit, 2147483647);
   EXPECT_EQ(MainForm->RegionSize, 4.0);
   EXPECT_EQ(EditTexts(), (std::vector<std::string>{"-2.5", "-2", "1.5", "2", "1"}));
