@@ -4,7 +4,6 @@
 #include "cli/png_reader.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QImage>
 #include <bit>
@@ -14,6 +13,7 @@
 
 #include "cli/png_guard.h"
 #include "cli/png_writer.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/test_names.h"
 
 namespace fs = std::filesystem;
@@ -22,13 +22,6 @@ namespace {
 
 class PngReaderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/ostrilo-png-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(Folder_); }
-
   // Writes a picture of View's size, row r all index r % 201, to Name.
   std::string WritePng(const std::string& Name, const TView& View) const {
     TMemorySink sink;
@@ -47,7 +40,8 @@ class PngReaderTest : public ::testing::Test {
     return (Folder_ / Name).string();
   }
 
-  fs::path Folder_;
+  const TScratchFolder Scratch_{"ostrilo-png"};
+  const fs::path Folder_ = Scratch_.Path();
 };
 
 const TView Views[] = {

@@ -3,7 +3,6 @@
 #include "cli/window_view.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "cli/png_writer.h"
+#include "tests/support/scratch_directory.h"
 #include "toolkit/byte_sink.h"
 
 namespace fs = std::filesystem;
@@ -103,9 +103,8 @@ TEST(WindowView, BadWordsAreUsageErrors) {
 // A PNG file of ours opens at the view it names, bit for bit; one without a view, or with one the
 // window cannot show, is refused.
 TEST(WindowView, PngFiles) {
-  char pattern[] = "/tmp/ostrilo-view-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path folder = pattern;
+  const TScratchFolder scratch("ostrilo-view");
+  const fs::path& folder = scratch.Path();
   const auto write = [&](const char* Name, const TView& View) {
     TMemorySink sink;
     TPngWriter writer(3, 2, View, sink);
@@ -144,6 +143,5 @@ TEST(WindowView, PngFiles) {
   EXPECT_EQ(std::get<TUsageError>(tooSmall).Message,
             "--view: '" + tiny +
                 "' names a side (1e-320) that is too small: its magnification 4 / SIDE overflows");
-  fs::remove_all(folder);
 }
 }  // namespace

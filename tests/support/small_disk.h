@@ -12,7 +12,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <string>
+
+#include "tests/support/scratch_directory.h"
 
 class TSmallDisk {
  public:
@@ -27,27 +31,29 @@ class TSmallDisk {
       Why_ = "mounting a small disk needs root";
       return;
     }
-    std::string folder = "/tmp/ostrilo-disk-XXXXXX";
-    if (mkdtemp(folder.data()) == nullptr) {
-      Why_ = std::string("cannot create a folder to mount on: ") + std::strerror(errno);
+    try {
+      Folder_.emplace("ostrilo-disk");
+    } catch (const std::runtime_error& Error) {
+      Why_ = std::string("no folder to mount on: ") + Error.what();
       return;
     }
     const std::string options = "size=" + std::to_string(SizeKiB) + "k,mode=0777";
-    if (mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+    if (mount("tmpfs", Folder_->Path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) !=
+        0) {
       Why_ = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
-      rmdir(folder.c_str());
+      Folder_.reset();
       return;
     }
-    Path_ = folder;
+    Path_ = Folder_->Path();
     Mounted_ = true;
-    setenv(Variable, folder.c_str(), 1);
+    setenv(Variable, Path_.c_str(), 1);
   }
+  // The folder it was mounted on goes after it.
   ~TSmallDisk() {
     if (!Mounted_) return;
     unsetenv(Variable);
     // Detached, should a failed test have left a process's working folder in it.
     umount2(Path_.c_str(), MNT_DETACH);
-    rmdir(Path_.c_str());
   }
   TSmallDisk(const TSmallDisk&) = delete;
   TSmallDisk& operator=(const TSmallDisk&) = delete;
@@ -71,6 +77,7 @@ class TSmallDisk {
  private:
   static constexpr char Variable[] = "OSTRILO_TEST_SMALL_DISK";
 
+  std::optional<TScratchFolder> Folder_;  // where this process mounted the disk
   std::filesystem::path Path_;
   std::string Why_;
   bool Mounted_ = false;

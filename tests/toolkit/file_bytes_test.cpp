@@ -8,32 +8,24 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_directory.h"
 #include "toolkit/sysutils.h"
 
 namespace {
 class FileBytesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/ostrilo-file-bytes-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Folder = pattern;
-  }
-  void TearDown() override {
-    const std::string command = "rm -rf '" + Folder + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-  }
   std::vector<std::uint8_t> Contents(const std::string& FileName) const {
     std::ifstream in(FileName, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
-  std::string Folder;
+  const TScratchFolder Scratch{"ostrilo-file-bytes"};
+  const std::string Folder = Scratch.Path().string();
 };
 
 TEST_F(FileBytesTest, WritesExactlyTheBytesOverAnyEarlierFileKeepingItsModes) {

@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/scratch_directory.h"
 #include "tests/support/unprivileged_case.h"
 
 namespace fs = std::filesystem;
@@ -29,13 +29,6 @@ const std::vector<std::uint8_t> Picture = {'p', 'i', 'c', 't', 'u', 'r', 'e'};
 
 class OutputFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/ostrilo-output-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(Folder_); }
-
   std::string PathOf(const std::string& Name) const { return (Folder_ / Name).string(); }
 
   // The names in the folder, links and hidden files included.
@@ -56,7 +49,8 @@ class OutputFileTest : public ::testing::Test {
     std::ofstream(Path, std::ios::binary) << Text;
   }
 
-  fs::path Folder_;
+  const TScratchFolder Scratch_{"ostrilo-output"};
+  const fs::path Folder_ = Scratch_.Path();
 };
 
 // Each case twice: with an unnamed temporary file, and with a named one.

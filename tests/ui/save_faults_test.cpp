@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/main_form_fixture.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/small_disk.h"
 #include "tests/support/test_names.h"
 #include "tests/support/unprivileged_case.h"
@@ -86,21 +87,14 @@ TTree Snapshot(const fs::path& Root) {
 class SaveFaultsTest : public MainFormTest, public ::testing::WithParamInterface<TFaultCase> {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ostrilo-faults-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Directory_ = pattern;
-    Work_ = Directory_ / "work";
     fs::create_directory(Work_);
-    Previous_ = fs::current_path();
     fs::current_path(Work_);
     MainFormTest::SetUp();
   }
   void TearDown() override {
     MainFormTest::TearDown();
-    fs::current_path(Previous_);
     Disk_.reset();
     if (fs::exists(Work_)) fs::permissions(Work_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(Directory_);
   }
 
   // Clicks Save and returns the texts of the boxes it showed.
@@ -182,12 +176,13 @@ class SaveFaultsTest : public MainFormTest, public ::testing::WithParamInterface
     }
   }
 
+  // Left, and removed, after the disk: the working directory is Work_ within it, or the disk.
+  const TScratchDirectory Scratch_{"ostrilo-faults"};
+  const fs::path Directory_ = Scratch_.Path();
+  const fs::path Work_ = Directory_ / "work";
+
   // Mounted before the case may move to a copy of the program run as nobody, who cannot mount.
   std::optional<TSmallDisk> Disk_;
-
-  fs::path Directory_;
-  fs::path Work_;
-  fs::path Previous_;
 };
 }  // namespace
 

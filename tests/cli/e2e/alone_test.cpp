@@ -1,7 +1,6 @@
 // ostrilo-cli, the command line as a program of its own: the same files as "ostrilo --render",
 // its own name in what it prints, and no part of Qt among the libraries it loads.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 
 #include "cli/usage.h"
 #include "tests/cli/e2e/run_program.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/test_names.h"
 
 namespace fs = std::filesystem;
@@ -22,13 +22,6 @@ const std::string Alone = OSTRILO_CLI_PROGRAM;
 
 class AloneTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/ostrilo-alone-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(Folder_); }
-
   TRunResult Run(const std::string& Program, const std::vector<std::string>& Arguments) const {
     return RunProgram(Program, Arguments, {Folder_.string(), false});
   }
@@ -38,7 +31,8 @@ class AloneTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   }
 
-  fs::path Folder_;
+  const TScratchFolder Scratch_{"ostrilo-alone"};
+  const fs::path Folder_ = Scratch_.Path();
 };
 
 TEST_F(AloneTest, WritesTheFilesOstriloWrites) {

@@ -3,7 +3,6 @@
 // the bar counts frames; a signal ends the film as it ends a render.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,6 +15,7 @@
 
 #include "tests/cli/e2e/folder_files.h"
 #include "tests/cli/e2e/run_program.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/test_names.h"
 
 namespace fs = std::filesystem;
@@ -61,18 +61,12 @@ const TFilmCase FilmCases[] = {
 
 class FilmTest : public ::testing::TestWithParam<TFilmCase> {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/ostrilo-film-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(Folder_); }
-
   TRunResult Run(const std::vector<std::string>& Arguments, bool Terminal = false) const {
     return RunProgram(Program, Arguments, {Folder_.string(), Terminal});
   }
 
-  fs::path Folder_;
+  const TScratchFolder Scratch_{"ostrilo-film"};
+  const fs::path Folder_ = Scratch_.Path();
 };
 
 // A frame whose file is there before the film is simply written again.

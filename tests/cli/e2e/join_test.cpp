@@ -2,12 +2,12 @@
 // BMP, is byte for byte the file that one render of the whole writes; every set of parts that
 // cannot be joined is refused with the file and what is wrong, and leaves no file behind.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +16,7 @@
 #include "cli/usage.h"
 #include "tests/cli/e2e/folder_files.h"
 #include "tests/cli/e2e/run_program.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/test_names.h"
 
 namespace fs = std::filesystem;
@@ -23,12 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string Program = OSTRILO_PROGRAM;
-
-fs::path MakeFolder() {
-  char pattern[] = "/tmp/ostrilo-join-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return {};
-  return pattern;
-}
 
 // Runs the program in Folder; true when it ended with exit code 0.
 bool Succeeds(const fs::path& Folder, const std::vector<std::string>& Arguments) {
@@ -58,9 +53,8 @@ const TJoinCase JoinCases[] = {
 
 class JoinTest : public ::testing::TestWithParam<TJoinCase> {
  protected:
-  void SetUp() override { Folder_ = MakeFolder(); }
-  void TearDown() override { fs::remove_all(Folder_); }
-  fs::path Folder_;
+  const TScratchFolder Scratch_{"ostrilo-join"};
+  const fs::path Folder_ = Scratch_.Path();
 };
 
 // The parts are given last part first: the order of the words does not matter.
@@ -107,7 +101,8 @@ struct TRefusalCase {
 class JoinRefusalTest : public ::testing::TestWithParam<TRefusalCase> {
  protected:
   static void SetUpTestSuite() {
-    Folder_ = MakeFolder();
+    Scratch_.emplace("ostrilo-join");
+    Folder_ = Scratch_->Path();
     // GCC 12 warns falsely of overlapping copies in "a" + std::to_string(k) (GCC bug 105329).
     for (const auto& [name, k] : {std::pair("a0.png", 0), {"a1.png", 1}, {"a2.png", 2}})
       RenderPart(name, "40x30", "300", k, 3);
@@ -128,7 +123,7 @@ class JoinRefusalTest : public ::testing::TestWithParam<TRefusalCase> {
     damaged[idat + 4 + length] = char(damaged[idat + 4 + length] ^ 0x55);
     Put("damaged.png", damaged);
   }
-  static void TearDownTestSuite() { fs::remove_all(Folder_); }
+  static void TearDownTestSuite() { Scratch_.reset(); }
 
   static void RenderPart(const std::string& Name, const std::string& Size, const std::string& Limit,
                          int K, int N) {
@@ -141,9 +136,11 @@ class JoinRefusalTest : public ::testing::TestWithParam<TRefusalCase> {
     std::ofstream(Folder_ / Name, std::ios::binary) << Bytes;
   }
 
+  static std::optional<TScratchFolder> Scratch_;
   static fs::path Folder_;
 };
 
+std::optional<TScratchFolder> JoinRefusalTest::Scratch_;
 fs::path JoinRefusalTest::Folder_;
 
 const TRefusalCase RefusalCases[] = {

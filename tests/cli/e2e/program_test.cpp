@@ -3,7 +3,6 @@
 // file errors, its progress bar, and its end on Ctrl+C. Each test works in a fresh folder.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +23,7 @@
 #include "tests/cli/e2e/folder_files.h"
 #include "tests/cli/e2e/run_program.h"
 #include "tests/cli/usage_cases.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/test_names.h"
 #include "tests/support/unused_display.h"
 #include "toolkit/bmp.h"
@@ -37,14 +37,6 @@ const std::string Program = OSTRILO_PROGRAM;
 
 class ProgramTest {
  protected:
-  void MakeFolder() {
-    SetFloatEnvironment();  // the program computes in this environment, and so must the oracle
-    char pattern[] = "/tmp/ostrilo-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Folder_ = pattern;
-  }
-  void RemoveFolder() { fs::remove_all(Folder_); }
-
   TRunResult RunInFolder(const std::vector<std::string>& Arguments,
                          bool ErrorIsTerminal = false) const {
     return RunProgram(Program, Arguments, {Folder_.string(), ErrorIsTerminal});
@@ -58,20 +50,21 @@ class ProgramTest {
     std::ofstream(Folder_ / Name, std::ios::binary) << Text;
   }
 
-  fs::path Folder_;
+  const TScratchFolder Scratch_{"ostrilo-cli"};
+  const fs::path Folder_ = Scratch_.Path();
 };
 
 class ProgramFixture : public ::testing::Test, protected ProgramTest {
  protected:
-  void SetUp() override { MakeFolder(); }
-  void TearDown() override { RemoveFolder(); }
+  // The program computes in this environment, and so must the oracle.
+  void SetUp() override { SetFloatEnvironment(); }
 };
 
 template <class T>
 class ProgramTableTest : public ::testing::TestWithParam<T>, protected ProgramTest {
  protected:
-  void SetUp() override { MakeFolder(); }
-  void TearDown() override { RemoveFolder(); }
+  // The program computes in this environment, and so must the oracle.
+  void SetUp() override { SetFloatEnvironment(); }
 };
 
 // PixelColour over the mapping for Width x Height, one pixel at a time: no render engine involved.

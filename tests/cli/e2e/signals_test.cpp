@@ -23,6 +23,7 @@
 #include "tests/cli/e2e/folder_files.h"
 #include "tests/cli/e2e/run_program.h"
 #include "tests/cli/stop_signal_cases.h"
+#include "tests/support/scratch_directory.h"
 #include "tests/support/test_names.h"
 
 namespace fs = std::filesystem;
@@ -38,13 +39,6 @@ const std::vector<std::string> EndlessRender = {"--render",  "-0.748",     "0.09
 
 class SignalsTest {
  protected:
-  void MakeFolder() {
-    char pattern[] = "/tmp/ostrilo-signals-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Folder_ = pattern;
-  }
-  void RemoveFolder() { fs::remove_all(Folder_); }
-
   TRunOptions Options() const { return {Folder_.string(), false}; }
 
   // For a folder that takes no unnamed files: the preloaded library refuses them.
@@ -73,21 +67,14 @@ class SignalsTest {
     std::ofstream(Folder_ / Name, std::ios::binary) << Text;
   }
 
-  fs::path Folder_;
+  const TScratchFolder Scratch_{"ostrilo-signals"};
+  const fs::path Folder_ = Scratch_.Path();
 };
 
-class SignalsFixture : public ::testing::Test, protected SignalsTest {
- protected:
-  void SetUp() override { MakeFolder(); }
-  void TearDown() override { RemoveFolder(); }
-};
+class SignalsFixture : public ::testing::Test, protected SignalsTest {};
 
 class EndTest : public ::testing::TestWithParam<std::tuple<TSignalCase, bool>>,
-                protected SignalsTest {
- protected:
-  void SetUp() override { MakeFolder(); }
-  void TearDown() override { RemoveFolder(); }
-};
+                protected SignalsTest {};
 
 // Sent once the program holds its temporary file open and has a handler for the signal: the
 // program ends by that signal, not with an exit code, and leaves the folder as it found it.
