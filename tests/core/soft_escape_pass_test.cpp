@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "core/escape_step.h"
 #include "core/float_env.h"
+#include "tests/support/random_operands.h"
 #include "tests/support/test_names.h"
 
 // Outside the unnamed namespace, so that the shared PrintTo names a case in failure messages.
@@ -30,9 +30,9 @@ struct TPassCase {
 
 namespace {
 
-constexpr std::uint16_t Negative = 0x8000;
-constexpr std::int32_t Bias = 16383;
-constexpr std::uint64_t TopBit = std::uint64_t{1} << 63;
+using float80_bits::Bias;
+using float80_bits::Negative;
+using float80_bits::TopBit;
 
 // The number sig * 2^(Exp - 63), sig having its leading bit at the top.
 constexpr TBits80 Number(std::int32_t Exp, std::uint64_t Sig, bool Neg = false) {
@@ -261,82 +261,28 @@ TEST_P(SoftEscapePassCase, MatchesX87) {
 
 INSTANTIATE_TEST_SUITE_P(States, SoftEscapePassCase, testing::ValuesIn(PassCases), CaseName());
 
-// Random states, each family drawn where one kind of mistake would show.
-class TStates {
- public:
-  explicit TStates(std::uint64_t Seed) : Rng_(Seed) {}
-
-  std::uint64_t Word() { return Rng_(); }
-  std::int32_t Between(std::int32_t Lo, std::int32_t Hi) {
-    return std::uniform_int_distribution<std::int32_t>(Lo, Hi)(Rng_);
+// Special values, and numbers far beyond the iteration's range.
+TBits80 Special(TRandomOperands& r) {
+  switch (r.Between(0, 7)) {
+    case 0:
+      return r.Finite(-16000, -60);
+    case 1:
+      return r.Finite(7, 16000);
+    default:
+      return r.Special();
   }
-  bool Coin() { return Rng_() & 1; }
-
-  // A significand: random, sparse (a few bits set, so that results are often exact or exactly
-  // halfway), or within a few units of a power of two.
-  std::uint64_t Significand() {
-    switch (Between(0, 3)) {
-      case 0:
-        return TopBit | Word();
-      case 1: {
-        std::uint64_t s = TopBit;
-        for (int n = Between(0, 3); n > 0; --n) s |= std::uint64_t{1} << Between(0, 62);
-        return s;
-      }
-      case 2:
-        return TopBit | (Word() & 0xFF);
-      default:
-        return ~(Word() & 0xFF);
-    }
-  }
-
-  TBits80 Finite(std::int32_t Lo, std::int32_t Hi) {
-    return Number(Between(Lo, Hi), Significand(), Coin());
-  }
-
-  // A double, as the point's coordinates are: a significand as above, cut to 53 bits.
-  TBits80 Coordinate(std::int32_t Lo, std::int32_t Hi) {
-    TBits80 b = Finite(Lo, Hi);
-    b.Significand &= ~std::uint64_t{0x7FF};
-    return b;
-  }
-
-  // Zeros, infinities, NaNs, denormals, and numbers far beyond the iteration's range.
-  TBits80 Special() {
-    switch (Between(0, 7)) {
-      case 0:
-        return PlusZero;
-      case 1:
-        return MinusZero;
-      case 2:
-        return {static_cast<std::uint16_t>(Coin() ? 0xFFFF : 0x7FFF), TopBit};
-      case 3:
-        return {0x7FFF, TopBit | (std::uint64_t{1} << 62) | (Word() >> 2)};
-      case 4:
-        return {0xFFFF, TopBit | (Word() >> 2) | 1};
-      case 5:
-        return {static_cast<std::uint16_t>(Coin() ? Negative : 0), Word() >> Between(1, 63)};
-      case 6:
-        return Finite(-16000, -60);
-      default:
-        return Finite(7, 16000);
-    }
-  }
-
- private:
-  std::mt19937_64 Rng_;
-};
+}
 
 struct TStateFamily {
   const char* Name;
-  std::function<TPassCase(TStates&)> Make;
+  std::function<TPassCase(TRandomOperands&)> Make;
 };
 
 const std::vector<TStateFamily>& StateFamilies() {
   static const std::vector<TStateFamily> families = {
       // Where orbits spend their passes: |z| below 2, c within the picture.
       {"orbit range",
-       [](TStates& r) {
+       [](TRandomOperands& r) {
          return TPassCase{"",
                           r.Finite(-30, 1),
                           r.Finite(-30, 1),
@@ -347,7 +293,7 @@ const std::vector<TStateFamily>& StateFamilies() {
        }},
       // Exponents a few places apart: alignments, ties and carries in every sum.
       {"close exponents",
-       [](TStates& r) {
+       [](TRandomOperands& r) {
          const std::int32_t e = r.Between(-6, 1);
          return TPassCase{"",
                           r.Finite(e - 2, e),
@@ -359,7 +305,7 @@ const std::vector<TStateFamily>& StateFamilies() {
        }},
       // Nearly equal squares, and a point nearly cancelling the squares or the product.
       {"cancellation",
-       [](TStates& r) {
+       [](TRandomOperands& r) {
          TPassCase c{"", r.Finite(-3, 1), {}, {}, {}, Four, true};
          c.Zi = c.Zr;
          c.Zi.Significand += static_cast<std::uint64_t>(r.Between(-300, 300));
@@ -376,7 +322,7 @@ const std::vector<TStateFamily>& StateFamilies() {
        }},
       // |z|^2 within a few units of the bound, or of a random bound in the window.
       {"near the bound",
-       [](TStates& r) {
+       [](TRandomOperands& r) {
          TPassCase c{"", r.Finite(-2, 0), {}, r.Coordinate(-4, 1), r.Coordinate(-4, 1), Four, true};
          if (r.Coin()) c.Bound = Number(r.Between(-55, 5), r.Significand());
          const TSoftFloat80 zr = Soft(c.Zr);
@@ -387,7 +333,7 @@ const std::vector<TStateFamily>& StateFamilies() {
        }},
       // One input at an edge of the fused form's window, or just beyond it.
       {"window edges",
-       [](TStates& r) {
+       [](TRandomOperands& r) {
          TPassCase c{
              "",  r.Finite(-3, 0), r.Finite(-3, 0), r.Coordinate(-3, 0), r.Coordinate(-3, 0), Four,
              true};
@@ -417,12 +363,12 @@ const std::vector<TStateFamily>& StateFamilies() {
        }},
       // Special values anywhere.
       {"special values",
-       [](TStates& r) {
+       [](TRandomOperands& r) {
          TPassCase c{
              "",  r.Finite(-3, 1), r.Finite(-3, 1), r.Coordinate(-3, 1), r.Coordinate(-3, 1), Four,
              true};
          TBits80* slots[] = {&c.Zr, &c.Zi, &c.Cr, &c.Ci, &c.Bound};
-         for (int n = r.Between(1, 3); n > 0; --n) *slots[r.Between(0, 4)] = r.Special();
+         for (int n = r.Between(1, 3); n > 0; --n) *slots[r.Between(0, 4)] = Special(r);
          return c;
        }},
   };
@@ -431,7 +377,7 @@ const std::vector<TStateFamily>& StateFamilies() {
 
 TEST(SoftEscapePass, RandomStatesMatchTheOperatorsAndX87) {
   SetFloatEnvironment();
-  TStates states(0x5EED5EED);
+  TRandomOperands states(0x5EED5EED);
   constexpr int PerFamily = 200000;
   for (const TStateFamily& family : StateFamilies()) {
     int fused = 0;
@@ -472,7 +418,7 @@ TU128 Joined(soft_float80_detail::TWide a) {
 // The operations on two words that the fused pass uses, against the compiler's 128-bit integers.
 TEST(SoftEscapePass, WideOperationsMatchTheCompilers) {
   using namespace soft_escape_pass_detail;
-  TStates states(0xF1);
+  TRandomOperands states(0xF1);
   int mismatches = 0;
   for (int i = 0; i < 1000000; ++i) {
     // Words with runs of ones and zeros at the ends now and then, where carries and borrows run.

@@ -12,13 +12,13 @@
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "core/escape_orbit.h"
 #include "core/float_env.h"
 #include "core/region.h"
+#include "tests/support/random_operands.h"
 #include "tests/support/test_names.h"
 
 #if LDBL_MANT_DIG == 64
@@ -35,10 +35,10 @@ namespace {
 
 using soft_float80_detail::TWide;
 
-constexpr std::int32_t Bias = 16383;
-constexpr std::int32_t MinExp = 1 - Bias;       // leading-bit exponent of the smallest normal
-constexpr std::int32_t MaxExp = 0x7FFE - Bias;  // and of the largest
-constexpr std::uint64_t TopBit = std::uint64_t{1} << 63;
+using float80_bits::Bias;
+using float80_bits::MaxExp;
+using float80_bits::MinExp;
+using float80_bits::TopBit;
 
 long double Native(TBits80 b) {
   long double x = 0;
@@ -81,88 +81,6 @@ struct TMismatches {
   }
 };
 
-// Random operands as 80-bit encodings, from the families where rounding is most easily got wrong.
-class TOperands {
- public:
-  explicit TOperands(std::uint64_t Seed) : Rng_(Seed) {}
-
-  std::uint64_t Word() { return Rng_(); }
-  std::int32_t Between(std::int32_t Lo, std::int32_t Hi) {
-    return std::uniform_int_distribution<std::int32_t>(Lo, Hi)(Rng_);
-  }
-  bool Coin() { return Rng_() & 1; }
-
-  // A significand with its integer bit set: random, sparse (a few bits set, so that products and
-  // sums are often exact or exactly halfway), or within a few units of a power of two.
-  std::uint64_t Significand() {
-    switch (Between(0, 5)) {
-      case 0:
-      case 1:
-        return TopBit | Word();
-      case 2: {
-        std::uint64_t s = TopBit;
-        for (int n = Between(0, 3); n > 0; --n) s |= std::uint64_t{1} << Between(0, 62);
-        return s;
-      }
-      case 3:
-        return TopBit | (Word() & 0xFF);
-      case 4:
-        return ~(Word() & 0xFF);
-      default:
-        return TopBit | (Word() >> Between(1, 63)) | (Word() << Between(1, 63));
-    }
-  }
-
-  // A finite non-zero number whose leading bit has an unbiased exponent in Lo..Hi; below MinExp it
-  // is an x87 denormal.
-  TBits80 Finite(std::int32_t Lo, std::int32_t Hi) {
-    return WithExponent(Between(Lo, Hi), Significand());
-  }
-
-  TBits80 WithExponent(std::int32_t Exp, std::uint64_t Sig) {
-    const std::uint16_t sign = Coin() ? 0x8000 : 0;
-    if (Exp < MinExp) {
-      const std::int32_t shift = MinExp - Exp;
-      const std::uint64_t denormal = shift < 64 ? Sig >> shift : 0;
-      return {sign, denormal != 0 ? denormal : 1};
-    }
-    if (Exp > MaxExp) Exp = MaxExp;
-    return {static_cast<std::uint16_t>(sign | (Exp + Bias)), Sig};
-  }
-
-  // Zeros, infinities, quiet and signalling NaNs with random payloads, and the largest and smallest
-  // numbers of either kind.
-  TBits80 Special() {
-    const std::uint16_t sign = Coin() ? 0x8000 : 0;
-    const std::uint16_t top = sign | 0x7FFF;
-    switch (Between(0, 6)) {
-      case 0:
-        return {sign, 0};
-      case 1:
-        return {top, TopBit};
-      case 2:
-        return {top, TopBit | (std::uint64_t{1} << 62) | (Word() >> 2)};
-      case 3:
-        return {top, TopBit | (Word() >> 2) | 1};
-      case 4:
-        return {static_cast<std::uint16_t>(sign | 0x7FFE), ~std::uint64_t{0}};
-      case 5:
-        return {sign, 1};
-      default:
-        return {static_cast<std::uint16_t>(sign | 1), TopBit};
-    }
-  }
-
-  // Any canonical encoding: every exponent field, and now and then a special value.
-  TBits80 Any() {
-    if (Between(0, 15) == 0) return Special();
-    return Finite(MinExp - 63, MaxExp);
-  }
-
- private:
-  std::mt19937_64 Rng_;
-};
-
 std::int32_t ExponentOf(TBits80 b) {
   const std::int32_t field = b.SignExponent & 0x7FFF;
   if (field != 0) return field - Bias;
@@ -171,7 +89,7 @@ std::int32_t ExponentOf(TBits80 b) {
 
 struct TPairFamily {
   const char* Name;
-  std::function<std::pair<TBits80, TBits80>(TOperands&)> Make;
+  std::function<std::pair<TBits80, TBits80>(TRandomOperands&)> Make;
 };
 
 // The pairs every binary operation is tried on; each family is drawn equally often.
@@ -179,18 +97,18 @@ const std::vector<TPairFamily>& PairFamilies() {
   static const std::vector<TPairFamily> families = {
       // What the escape-time iteration can reach from finite doubles.
       {"iteration range",
-       [](TOperands& r) {
+       [](TRandomOperands& r) {
          return std::pair{r.Finite(-4500, 2100), r.Finite(-4500, 2100)};
        }},
       // Exponents a few places apart: alignment, carries, ties and the sticky bit in sums.
       {"close exponents",
-       [](TOperands& r) {
+       [](TRandomOperands& r) {
          const TBits80 a = r.Finite(-300, 300);
          return std::pair{a, r.WithExponent(ExponentOf(a) - r.Between(-3, 140), r.Significand())};
        }},
       // Nearly equal magnitudes: subtraction cancels most or all of the significand.
       {"cancellation",
-       [](TOperands& r) {
+       [](TRandomOperands& r) {
          const TBits80 a = r.Finite(-300, 300);
          TBits80 b = a;
          b.Significand += static_cast<std::uint64_t>(r.Between(-300, 300));
@@ -201,13 +119,13 @@ const std::vector<TPairFamily>& PairFamilies() {
        }},
       // Around the bottom of the normal range: denormal operands and results, gradual underflow.
       {"denormal range",
-       [](TOperands& r) {
+       [](TRandomOperands& r) {
          return std::pair{r.Finite(MinExp - 70, MinExp + 70), r.Finite(MinExp - 70, MinExp + 70)};
        }},
       // Exponents whose sum or difference falls near either end of the range, so that products and
       // quotients underflow to denormals or zero, or overflow to infinity.
       {"range edges of products",
-       [](TOperands& r) {
+       [](TRandomOperands& r) {
          const auto half = [&r] {
            const std::int32_t e = r.Between(8100, 8300);
            return r.Coin() ? e : -e;
@@ -216,16 +134,16 @@ const std::vector<TPairFamily>& PairFamilies() {
        }},
       // The top of the range: sums overflow to infinity.
       {"overflow",
-       [](TOperands& r) {
+       [](TRandomOperands& r) {
          return std::pair{r.Finite(MaxExp - 70, MaxExp), r.Finite(MaxExp - 70, MaxExp)};
        }},
       {"whole format",
-       [](TOperands& r) {
+       [](TRandomOperands& r) {
          return std::pair{r.Any(), r.Any()};
        }},
       // Zeros, infinities and NaNs against each other and against numbers.
       {"special values",
-       [](TOperands& r) {
+       [](TRandomOperands& r) {
          const TBits80 a = r.Special();
          TBits80 b = r.Coin() ? r.Special() : r.Any();
          // The same value, or the same with the other sign: NaNs that differ only in sign.
@@ -256,7 +174,7 @@ class SoftFloat80Arithmetic : public testing::TestWithParam<TBinaryCase> {
 
 TEST_P(SoftFloat80Arithmetic, MatchesX87BitForBit) {
   const TBinaryCase& op = GetParam();
-  TOperands operands(0x5EED0000 + op.PairsPerFamily + op.Name[0]);
+  TRandomOperands operands(0x5EED0000 + op.PairsPerFamily + op.Name[0]);
   TMismatches mismatches;
   for (const TPairFamily& family : PairFamilies()) {
     for (int i = 0; i < op.PairsPerFamily; ++i) {
@@ -276,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Operations, SoftFloat80Arithmetic, testing::ValuesIn(Bi
                          CaseName());
 
 TEST(SoftFloat80, ComparisonsAndNegationMatchX87) {
-  TOperands operands(0xC0);
+  TRandomOperands operands(0xC0);
   TMismatches mismatches;
   for (const TPairFamily& family : PairFamilies()) {
     for (int i = 0; i < 400000; ++i) {
@@ -306,21 +224,21 @@ std::uint64_t DoubleBits(double d) {
 }
 
 TEST(SoftFloat80, NarrowingToDoubleMatchesX87) {
-  TOperands operands(0xD0);
+  TRandomOperands operands(0xD0);
   TMismatches mismatches;
   // Where double rounding is delicate: its normal range, its denormals down to the point where
   // everything rounds to zero, and beyond its largest value; then anything at all.
-  const std::function<TBits80(TOperands&)> families[] = {
-      [](TOperands& r) { return r.Finite(-1022, 1023); },
-      [](TOperands& r) { return r.Finite(-1140, -1015); },
-      [](TOperands& r) { return r.Finite(1020, 1030); },
-      [](TOperands& r) {
+  const std::function<TBits80(TRandomOperands&)> families[] = {
+      [](TRandomOperands& r) { return r.Finite(-1022, 1023); },
+      [](TRandomOperands& r) { return r.Finite(-1140, -1015); },
+      [](TRandomOperands& r) { return r.Finite(1020, 1030); },
+      [](TRandomOperands& r) {
         // The eleven bits a normal double drops, set to exactly half a unit or just around it.
         TBits80 b = r.Finite(-1100, 1024);
         b.Significand = (b.Significand & ~std::uint64_t{0x7FF}) | (0x400 + r.Between(-1, 1));
         return b;
       },
-      [](TOperands& r) { return r.Any(); },
+      [](TRandomOperands& r) { return r.Any(); },
   };
   for (const auto& family : families) {
     for (int i = 0; i < 500000; ++i) {
@@ -336,7 +254,7 @@ TEST(SoftFloat80, NarrowingToDoubleMatchesX87) {
 }
 
 TEST(SoftFloat80, WideningMatchesX87) {
-  TOperands operands(0xE0);
+  TRandomOperands operands(0xE0);
   TMismatches mismatches;
   for (int i = 0; i < 1000000; ++i) {
     // Any double pattern, then one with the exponent field of a denormal, infinity or NaN.
@@ -358,7 +276,7 @@ TEST(SoftFloat80, WideningMatchesX87) {
 
 // Where the compiler has no 128-bit integers or no count of leading zeros, these stand in.
 TEST(SoftFloat80, PortablePrimitivesMatchTheCompilers) {
-  TOperands operands(0xF0);
+  TRandomOperands operands(0xF0);
   TMismatches mismatches;
   for (int i = 0; i < 1000000; ++i) {
     const std::uint64_t a = i < 4 ? ~std::uint64_t{0} >> (32 * (i & 1)) : operands.Word();
@@ -389,16 +307,16 @@ std::pair<double, double> Mapped(const TRegion& Region, std::int32_t Column, std
 struct TPointFamily {
   const char* Name;
   std::int32_t IterLimit;
-  std::function<std::pair<double, double>(TOperands&)> Make;
+  std::function<std::pair<double, double>(TRandomOperands&)> Make;
 };
 
-double Uniform(TOperands& r, double Lo, double Hi) {
+double Uniform(TRandomOperands& r, double Lo, double Hi) {
   return Lo + (Hi - Lo) * static_cast<double>(r.Word() >> 11) * 0x1p-53;
 }
 
 // A double of either sign with a random significand and a binary exponent in Lo..Hi, denormals
 // included where Lo goes below -1022.
-double Scaled(TOperands& r, int Lo, int Hi) {
+double Scaled(TRandomOperands& r, int Lo, int Hi) {
   const double unit = 1.0 + static_cast<double>(r.Word() >> 12) * 0x1p-52;
   const double d = std::ldexp(unit, r.Between(Lo, Hi));
   return r.Coin() ? d : -d;
@@ -412,30 +330,30 @@ TEST(SoftFloat80, OrbitsMatchX87) {
                                {-0.1011, 0.9563, 1e-5},       {-1.2500, 0.0000, 1e-2}};
   const TPointFamily families[] = {
       {"default region", 1000,
-       [](TOperands& r) {
+       [](TRandomOperands& r) {
          return std::pair{Uniform(r, -2.5, 1.5), Uniform(r, -2.0, 2.0)};
        }},
       {"boundary windows", 4000,
-       [&windows](TOperands& r) {
+       [&windows](TRandomOperands& r) {
          const double* w = windows[r.Between(0, 5)];
          return std::pair{w[0] + Uniform(r, -w[2], w[2]), w[1] + Uniform(r, -w[2], w[2])};
        }},
       {"real axis", 2000,
-       [](TOperands& r) {
+       [](TRandomOperands& r) {
          return std::pair{Uniform(r, -2.0, 0.25), 0.0};
        }},
       // Tiny points: squares and products far below the double range, and double denormals.
       {"tiny points", 50,
-       [](TOperands& r) {
+       [](TRandomOperands& r) {
          return std::pair{r.Coin() ? Scaled(r, -1074, -600) : 0.0, Scaled(r, -1074, -600)};
        }},
       // Huge points: squares far above the double range before the escape test fires.
       {"huge points", 10,
-       [](TOperands& r) {
+       [](TRandomOperands& r) {
          return std::pair{Scaled(r, -20, 1023), Scaled(r, 500, 1023)};
        }},
   };
-  TOperands operands(0x0B);
+  TRandomOperands operands(0x0B);
   TMismatches mismatches;
   for (const TPointFamily& family : families) {
     for (int i = 0; i < 3000; ++i) {
