@@ -3,7 +3,6 @@
 // sizes and between its own memory and the caller's.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -21,16 +20,6 @@ namespace {
 
 constexpr TRegion BoundaryRich{-0.748, 0.095, 0.006};
 constexpr TColourValue Untouched = 0xDEADBEEF;
-
-// Reads every column through the engine, as the command line does, into a copy.
-std::vector<TColourValue> ReadAll(TRenderEngine& Engine, std::int32_t Pixels) {
-  std::vector<TColourValue> picture(std::size_t(Pixels) * std::size_t(Pixels));
-  for (std::int32_t c = 0; c < Pixels; ++c) {
-    const TColourValue* column = Engine.Column(c);
-    std::copy(column, column + Pixels, picture.begin() + std::ptrdiff_t(c) * Pixels);
-  }
-  return picture;
-}
 
 struct TSizeCase {
   const char* Name;
@@ -67,7 +56,7 @@ TEST_P(RenderSizesTest, PictureEqualsPixelColourOverTheSizedMapping) {
   TRenderEngine engine(c.Threads);
   engine.Start(c.Region, c.Limit, c.Pixels, out.data());
   EXPECT_EQ(engine.Pixels(), c.Pixels);
-  const std::vector<TColourValue> read = ReadAll(engine, c.Pixels);
+  const std::vector<TColourValue> read = ReadColumns(engine, c.Pixels);
   ExpectSamePicture(expected, read, "read through Column", c.Pixels);
   // The colours are the caller's memory itself, not a copy of it.
   ExpectSamePicture(expected, out, "caller's memory", c.Pixels);
@@ -84,14 +73,14 @@ TEST_F(RenderEngineSizes, WindowPictureUnchangedBetweenOtherSizes) {
   std::vector<TColourValue> out(large.size(), Untouched);
 
   engine.Start(DefaultRegion, 300);
-  ExpectSamePicture(window, ReadAll(engine, PictureSize), "window first");
+  ExpectSamePicture(window, ReadColumns(engine, PictureSize), "window first");
   engine.Start(BoundaryRich, 200, 600, out.data());
-  ExpectSamePicture(large, ReadAll(engine, 600), "larger after the window's", 600);
+  ExpectSamePicture(large, ReadColumns(engine, 600), "larger after the window's", 600);
   engine.Start(DefaultRegion, 250, 7, out.data());
-  ExpectSamePicture(small, ReadAll(engine, 7), "smaller after a larger", 7);
+  ExpectSamePicture(small, ReadColumns(engine, 7), "smaller after a larger", 7);
   engine.Start(DefaultRegion, 300);
   EXPECT_EQ(engine.Pixels(), PictureSize);
-  ExpectSamePicture(window, ReadAll(engine, PictureSize), "window after other sizes");
+  ExpectSamePicture(window, ReadColumns(engine, PictureSize), "window after other sizes");
   // The window's picture went to the engine's own memory, not to the caller's of before.
   EXPECT_NE(engine.Column(0), out.data());
 }
@@ -107,7 +96,7 @@ TEST_F(RenderEngineSizes, CancelledLargePictureCompletesOnDemand) {
   engine.Start(DefaultRegion, 100, Pixels, out.data());
   EXPECT_TRUE(engine.WaitForColumn(0, std::chrono::minutes(2)));
   engine.Cancel();
-  ExpectSamePicture(OraclePicture(DefaultRegion, 100, Pixels), ReadAll(engine, Pixels),
+  ExpectSamePicture(OraclePicture(DefaultRegion, 100, Pixels), ReadColumns(engine, Pixels),
                     "columns read after Cancel", Pixels);
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -170,33 +169,24 @@ TEST_F(RenderEngineTest, StartAndCancelStopPicturesInProgress) {
   // Two different pictures, so that a column left over from the one before shows.
   const std::vector<TColourValue> first = OraclePicture(DefaultRegion, 300);
   const std::vector<TColourValue> second = OraclePicture(DefaultRegion, 200);
-  const auto expectPicture = [](TRenderEngine& Engine, const std::vector<TColourValue>& Expected,
-                                const std::string& What) {
-    std::vector<TColourValue> picture(Expected.size());
-    for (int c = 0; c < PictureSize; ++c) {
-      const TColourValue* column = Engine.Column(c);
-      std::copy(column, column + PictureSize, picture.begin() + std::ptrdiff_t(c) * PictureSize);
-    }
-    ExpectSamePicture(Expected, picture, What);
-  };
 
   TRenderEngine engine(2);
   engine.Start(Endless, INT32_MAX);
   engine.Start(DefaultRegion, 300);
-  expectPicture(engine, first, "Start over an endless picture");
+  ExpectSamePicture(first, ReadColumns(engine), "Start over an endless picture");
 
   engine.Start(Endless, INT32_MAX);
   engine.Cancel();
   engine.Start(DefaultRegion, 200);
   EXPECT_TRUE(engine.WaitForColumn(PictureSize - 1, std::chrono::minutes(1)));
   EXPECT_TRUE(engine.ColumnReady(PictureSize - 1));
-  expectPicture(engine, second, "Start after a cancelled picture");
+  ExpectSamePicture(second, ReadColumns(engine), "Start after a cancelled picture");
 
   // Cancelled part way: what the workers finished stays, the rest is computed on demand.
   engine.Start(DefaultRegion, 300);
   engine.Column(0);
   engine.Cancel();
-  expectPicture(engine, first, "columns read after Cancel");
+  ExpectSamePicture(first, ReadColumns(engine), "columns read after Cancel");
 
   // The destructor stops and joins workers that are inside an endless picture.
   TRenderEngine leaving(3);

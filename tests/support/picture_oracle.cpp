@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+
+#include "core/render_engine.h"
 
 std::vector<TColourValue> OraclePicture(const TRegion& Region, std::int32_t Limit,
                                         std::int32_t Pixels) {
@@ -13,6 +16,15 @@ std::vector<TColourValue> OraclePicture(const TRegion& Region, std::int32_t Limi
       picture[std::size_t(c) * std::size_t(Pixels) + std::size_t(r)] =
           PixelColour(x, PlaneY(Region, r, Pixels), Limit);
     }
+  }
+  return picture;
+}
+
+std::vector<TColourValue> ReadColumns(TRenderEngine& Engine, std::int32_t Pixels) {
+  std::vector<TColourValue> picture(std::size_t(Pixels) * std::size_t(Pixels));
+  for (std::int32_t c = 0; c < Pixels; ++c) {
+    const TColourValue* column = Engine.Column(c);
+    std::copy(column, column + Pixels, picture.begin() + std::ptrdiff_t(c) * Pixels);
   }
   return picture;
 }
