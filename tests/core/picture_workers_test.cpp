@@ -45,10 +45,12 @@ class TJobs {
   std::atomic<int> FieldsChanged{0};    // jobs that saw the picture's fields change under them
   std::atomic<int> ReturnedUnasked{0};  // held jobs that returned with the flag down
   int LastPicture = -1;
+  int EnteredBefore = 0;  // Entered when the current picture was prepared
 
   std::function<void()> Prepare(int Picture_, THold Hold_) {
     return [this, Picture_, Hold_] {
       if (Inside.load() != 0) ++PreparedBusy;
+      EnteredBefore = Entered.load();
       Picture = Picture_;
       Hold = Hold_;
     };
@@ -165,11 +167,10 @@ TEST_P(PictureWorkersTest, ManyRestartsNeverOverlapAPicture) {
   TPictureWorkers workers(threads, jobs.Job(), [&] { jobs.Wake(); });
   const THold holds[] = {THold::None, THold::Spinning, THold::Sleeping};
   for (int picture = 1; picture < Pictures; ++picture) {
-    const int entered = jobs.Entered.load();
     workers.Restart(jobs.Prepare(picture, holds[picture % 3]));
     // Every fifth picture is left only once all the workers are inside it.
     if (picture % 5 == 0)
-      AwaitProgress([&] { return jobs.Entered.load() == entered + int(threads); });
+      AwaitProgress([&] { return jobs.Entered.load() == jobs.EnteredBefore + int(threads); });
     if (picture % 7 == 0) workers.Stop();
   }
   workers.Restart(jobs.Prepare(Pictures, THold::None));
