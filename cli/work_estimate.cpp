@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "core/column_kernel.h"
-#include "core/float_env.h"
+#include "core/picture_workers.h"
 
 namespace {
 // How often the caller is asked whether to stop while the pre-pass runs: short, as a small
@@ -148,11 +148,8 @@ std::optional<TWorkMap> EstimateWork(const TRegion& Region, std::int32_t Limit, 
   // changes the processor's speed during the pre-pass (other programs, a worker starting late,
   // the clock rising) spreads over every band instead of making the first or the last look dear.
   const std::size_t stride = PrePassStride(costs.size());
-  std::atomic<bool> stop{false};
   std::atomic<std::size_t> next{0};
-  std::atomic<unsigned> running{0};
-  const auto work = [&] {
-    SetFloatEnvironment();
+  const auto work = [&](const std::atomic<bool>& Stop) {
     TShadowGauge gauge;
     TKernelOptions options;
     options.Gauge = &gauge;
@@ -173,27 +170,24 @@ std::optional<TWorkMap> EstimateWork(const TRegion& Region, std::int32_t Limit, 
       colours.resize(ys[g].size());
       // A worker's first column pays for what the kernel sets up on its first use (its pages,
       // the caches), a hundred times the column's own cost: it is coloured once untimed.
-      if (!warm && !ColourColumn(x, ys[g].data(), sampled, Limit, colours.data(), &stop, options))
+      if (!warm && !ColourColumn(x, ys[g].data(), sampled, Limit, colours.data(), &Stop, options))
         break;
       warm = true;
       const double start = ThreadSeconds();
-      if (!ColourColumn(x, ys[g].data(), sampled, Limit, colours.data(), &stop, options)) break;
+      if (!ColourColumn(x, ys[g].data(), sampled, Limit, colours.data(), &Stop, options)) break;
       // The time per pixel sampled, for every pixel of the slice.
       costs[item] =
           (ThreadSeconds() - start) / double(sampled) * double(width) * double(groupRows[g]);
     }
-    running.fetch_sub(1);
   };
   if (Threads == 0) Threads = std::max(1u, std::thread::hardware_concurrency());
-  Threads = unsigned(std::min<std::size_t>(Threads, costs.size()));
-  running = Threads;
-  std::vector<std::thread> workers;
-  for (unsigned i = 0; i < Threads; ++i) workers.emplace_back(work);
-  while (running.load() > 0) {
-    if (Stopped()) stop = true;
-    std::this_thread::sleep_for(PollInterval);
-  }
-  for (std::thread& worker : workers) worker.join();
-  if (stop.load()) return std::nullopt;
+  TPictureWorkers workers(unsigned(std::clamp<std::size_t>(costs.size(), 1, Threads)), work);
+  workers.Restart([] {});
+  do {
+    if (Stopped()) {
+      workers.Stop();
+      return std::nullopt;
+    }
+  } while (!workers.WaitForPicture(PollInterval));
   return TWorkMap(Bands, Width, PrePassStep, std::move(costs), groups);
 }

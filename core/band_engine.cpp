@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/column_kernel.h"
-#include "core/float_env.h"
 
 namespace {
 // A work item holds about this many pixels: enough that taking one costs nothing beside its
@@ -34,35 +33,24 @@ std::vector<TBand> SplitIntoBands(std::int32_t First, std::int32_t Count, std::i
   return bands;
 }
 
-TBandEngine::TBandEngine(unsigned Threads) : Slots_(HeldBands) {
-  if (Threads == 0) Threads = std::max(1u, std::thread::hardware_concurrency());
-  Workers_.reserve(Threads);
-  for (unsigned i = 0; i < Threads; ++i) Workers_.emplace_back([this] { Work(); });
-}
+TBandEngine::TBandEngine(unsigned Threads)
+    : Slots_(HeldBands),
+      Workers_(
+          Threads, [this](const std::atomic<bool>& Stop) { Work(Stop); },
+          [this] { WakeOnStop(); }) {}
 
-TBandEngine::~TBandEngine() {
-  {
-    std::unique_lock lock(Mutex_);
-    StopWorkers(lock);
-    Quit_ = true;
-  }
-  WorkChanged_.notify_all();
-  for (std::thread& worker : Workers_) worker.join();
-}
+TBandEngine::~TBandEngine() = default;
 
-void TBandEngine::StopWorkers(std::unique_lock<std::mutex>& Lock) {
-  Stop_.store(true, std::memory_order_relaxed);
-  // Workers waiting for a band's memory, and the caller waiting for a band, look at Stop_.
+void TBandEngine::WakeOnStop() {
+  // Taking the lock orders these notifications after a waiter's test of the stop flag.
+  { std::lock_guard sync(Mutex_); }
   SlotFreed_.notify_all();
   BandDone_.notify_all();
-  Idle_.wait(Lock, [this] { return Busy_ == 0; });
 }
 
 void TBandEngine::Start(const TRegion& Region, std::int32_t IterLimit, std::int32_t Width,
                         std::int32_t Height, std::vector<TBand> Bands) {
-  {
-    std::unique_lock lock(Mutex_);
-    StopWorkers(lock);
+  Workers_.Restart([&] {
     Width_ = Width;
     IterLimit_ = IterLimit;
     Bands_ = std::move(Bands);
@@ -91,10 +79,7 @@ void TBandEngine::Start(const TRegion& Region, std::int32_t IterLimit, std::int3
     NextItem_.store(0, std::memory_order_relaxed);
     Released_.store(0, std::memory_order_relaxed);
     PixelsDone_.store(0, std::memory_order_relaxed);
-    Stop_.store(false, std::memory_order_relaxed);
-    ++Picture_;
-  }
-  WorkChanged_.notify_all();
+  });
 }
 
 TColourValue* TBandEngine::Slot(std::size_t Band) const {
@@ -107,8 +92,7 @@ bool TBandEngine::WaitForBand(std::size_t Index, std::chrono::milliseconds Timeo
   };
   if (complete()) return true;
   std::unique_lock lock(Mutex_);
-  BandDone_.wait_for(lock, Timeout,
-                     [&] { return complete() || Stop_.load(std::memory_order_relaxed); });
+  BandDone_.wait_for(lock, Timeout, [&] { return complete() || Workers_.Stopping(); });
   return complete();
 }
 
@@ -125,11 +109,11 @@ void TBandEngine::ReleaseBand(std::size_t Index) {
 }
 
 void TBandEngine::Cancel() {
-  std::unique_lock lock(Mutex_);
-  StopWorkers(lock);
+  Workers_.Stop();
 }
 
-bool TBandEngine::ColourChunk(std::uint64_t Item, TShadowGauge& Gauge) {
+bool TBandEngine::ColourChunk(std::uint64_t Item, const std::atomic<bool>& Stop,
+                              TShadowGauge& Gauge) {
   const std::size_t index = std::size_t(Item / Chunks_);
   const TBand band = Bands_[index];
   // The band's memory is the one an older band used: wait until the caller has released that.
@@ -137,9 +121,9 @@ bool TBandEngine::ColourChunk(std::uint64_t Item, TShadowGauge& Gauge) {
     std::unique_lock lock(Mutex_);
     SlotFreed_.wait(lock, [&] {
       return index < Released_.load(std::memory_order_acquire) + HeldBands ||
-             Stop_.load(std::memory_order_relaxed);
+             Stop.load(std::memory_order_relaxed);
     });
-    if (Stop_.load(std::memory_order_relaxed)) return false;
+    if (Stop.load(std::memory_order_relaxed)) return false;
   }
 
   TKernelOptions options;
@@ -152,7 +136,7 @@ bool TBandEngine::ColourChunk(std::uint64_t Item, TShadowGauge& Gauge) {
     // A column's X is formed again for each band rather than kept for the picture: a million
     // columns' Xs would take as much memory as a band, and forming one costs less than a pass.
     if (!ColourColumn(PlaneX(Region_, c, Width_), ys, band.Rows, IterLimit_,
-                      out + std::size_t(c) * std::size_t(band.Rows), &Stop_, options)) {
+                      out + std::size_t(c) * std::size_t(band.Rows), &Stop, options)) {
       return false;
     }
   }
@@ -166,26 +150,12 @@ bool TBandEngine::ColourChunk(std::uint64_t Item, TShadowGauge& Gauge) {
   return true;
 }
 
-void TBandEngine::Work() {
-  SetFloatEnvironment();
-  std::unique_lock lock(Mutex_);
-  std::uint64_t taken = 0;
-  for (;;) {
-    WorkChanged_.wait(lock, [&] {
-      return Quit_ || (Picture_ != taken && !Stop_.load(std::memory_order_relaxed));
-    });
-    if (Quit_) return;
-    taken = Picture_;
-    ++Busy_;
-    lock.unlock();
-    // Each worker keeps its own account of how the shadow fares on this picture.
-    TShadowGauge gauge;
-    // Items are handed out in the order of the bands, the order in which the caller takes them.
-    while (!Stop_.load(std::memory_order_relaxed)) {
-      const std::uint64_t item = NextItem_.fetch_add(1, std::memory_order_relaxed);
-      if (item >= Items_ || !ColourChunk(item, gauge)) break;
-    }
-    lock.lock();
-    if (--Busy_ == 0) Idle_.notify_all();
+void TBandEngine::Work(const std::atomic<bool>& Stop) {
+  // Each worker keeps its own account of how the shadow fares on this picture.
+  TShadowGauge gauge;
+  // Items are handed out in the order of the bands, the order in which the caller takes them.
+  while (!Stop.load(std::memory_order_relaxed)) {
+    const std::uint64_t item = NextItem_.fetch_add(1, std::memory_order_relaxed);
+    if (item >= Items_ || !ColourChunk(item, Stop, gauge)) break;
   }
 }

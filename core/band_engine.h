@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "core/escape.h"
+#include "core/picture_workers.h"
 #include "core/region.h"
 
 struct TBand {
@@ -72,32 +72,28 @@ class TBandEngine {
   // dozen passes at most. Complete bands not yet released stay readable.
   void Cancel();
 
-  unsigned Threads() const { return static_cast<unsigned>(Workers_.size()); }
+  unsigned Threads() const { return Workers_.Threads(); }
 
  private:
-  void Work();
+  // One worker's share of the current picture.
+  void Work(const std::atomic<bool>& Stop);
   // Colours one chunk of columns of one band; false when stopped.
-  bool ColourChunk(std::uint64_t Item, class TShadowGauge& Gauge);
-  // Asks the workers to stop and waits until none is inside a picture; Lock holds Mutex_.
-  void StopWorkers(std::unique_lock<std::mutex>& Lock);
+  bool ColourChunk(std::uint64_t Item, const std::atomic<bool>& Stop, class TShadowGauge& Gauge);
+  // Wakes the caller waiting for a band and the workers waiting for a band's memory, once the
+  // workers are told to stop.
+  void WakeOnStop();
   TColourValue* Slot(std::size_t Band) const;
 
   std::mutex Mutex_;
-  std::condition_variable WorkChanged_;  // a new picture, or the end of the engine
-  std::condition_variable BandDone_;     // a band completed, or the picture was stopped
-  std::condition_variable SlotFreed_;    // a band was released, or the picture was stopped
-  std::condition_variable Idle_;         // no worker is inside a picture any more
-  std::uint64_t Picture_ = 0;            // counts the pictures started
-  unsigned Busy_ = 0;                    // workers inside a picture
-  bool Quit_ = false;
+  std::condition_variable BandDone_;   // a band completed, or the picture was stopped
+  std::condition_variable SlotFreed_;  // a band was released, or the picture was stopped
 
-  std::atomic<bool> Stop_{true};
   std::atomic<std::uint64_t> NextItem_{0};
   std::atomic<std::size_t> Released_{0};  // bands released, all before the rest
   std::atomic<std::uint64_t> PixelsDone_{0};
 
-  // Written only while no worker is inside a picture. A work item is one chunk of
-  // ColumnsPerChunk_ columns of one band; item i is chunk i % Chunks_ of band i / Chunks_.
+  // Written only while no worker is inside a picture (Workers_.Restart). A work item is one chunk
+  // of ColumnsPerChunk_ columns of one band; item i is chunk i % Chunks_ of band i / Chunks_.
   std::int32_t Width_ = 0;
   std::int32_t IterLimit_ = 0;
   std::int32_t FirstRow_ = 0;  // the topmost row of any band: Ys_[0] is its
@@ -111,5 +107,6 @@ class TBandEngine {
   std::size_t SlotPixels_ = 0;
   std::vector<std::unique_ptr<TColourValue[]>> Slots_;  // HeldBands of them
 
-  std::vector<std::thread> Workers_;
+  // Last, so that the workers stop before anything they read is destroyed.
+  TPictureWorkers Workers_;
 };

@@ -3,34 +3,18 @@
 #include <algorithm>
 
 #include "core/column_kernel.h"
-#include "core/float_env.h"
 
 TRenderEngine::TRenderEngine(unsigned Threads, bool Shadow)
     : Shadow_(Shadow),
       Ready_(PictureSize),
       Xs_(PictureSize),
       Ys_(PictureSize),
-      Colours_(std::size_t{PictureSize} * PictureSize) {
+      Colours_(std::size_t{PictureSize} * PictureSize),
+      Workers_(Threads, [this](const std::atomic<bool>& Stop) { Work(Stop); }) {
   Out_ = Colours_.data();
-  if (Threads == 0) Threads = std::max(1u, std::thread::hardware_concurrency());
-  Workers_.reserve(Threads);
-  for (unsigned i = 0; i < Threads; ++i) Workers_.emplace_back([this] { Work(); });
 }
 
-TRenderEngine::~TRenderEngine() {
-  {
-    std::unique_lock lock(Mutex_);
-    StopWorkers(lock);
-    Quit_ = true;
-  }
-  WorkChanged_.notify_all();
-  for (std::thread& worker : Workers_) worker.join();
-}
-
-void TRenderEngine::StopWorkers(std::unique_lock<std::mutex>& Lock) {
-  Stop_.store(true, std::memory_order_relaxed);
-  Idle_.wait(Lock, [this] { return Busy_ == 0; });
-}
+TRenderEngine::~TRenderEngine() = default;
 
 void TRenderEngine::Start(const TRegion& Region, std::int32_t IterLimit) {
   Start(Region, IterLimit, PictureSize, Colours_.data());
@@ -38,9 +22,7 @@ void TRenderEngine::Start(const TRegion& Region, std::int32_t IterLimit) {
 
 void TRenderEngine::Start(const TRegion& Region, std::int32_t IterLimit, std::int32_t Pixels,
                           TColourValue* Out) {
-  {
-    std::unique_lock lock(Mutex_);
-    StopWorkers(lock);
+  Workers_.Restart([&] {
     if (Pixels != Pixels_) {
       Pixels_ = Pixels;
       Ready_ = std::vector<std::atomic<bool>>(std::size_t(Pixels));
@@ -55,11 +37,8 @@ void TRenderEngine::Start(const TRegion& Region, std::int32_t IterLimit, std::in
       Ready_[i].store(false, std::memory_order_relaxed);
     }
     NextColumn_.store(0, std::memory_order_relaxed);
-    Stop_.store(false, std::memory_order_relaxed);
     Cancelled_ = false;
-    ++Picture_;
-  }
-  WorkChanged_.notify_all();
+  });
 }
 
 bool TRenderEngine::ColumnReady(int Column) const {
@@ -89,44 +68,30 @@ const TColourValue* TRenderEngine::Column(int Column) {
 }
 
 void TRenderEngine::Cancel() {
+  Workers_.Stop();
   {
-    std::unique_lock lock(Mutex_);
-    StopWorkers(lock);
+    std::lock_guard lock(Mutex_);
     Cancelled_ = true;
   }
   ColumnDone_.notify_all();
 }
 
-void TRenderEngine::Work() {
-  SetFloatEnvironment();
-  std::unique_lock lock(Mutex_);
-  std::uint64_t taken = 0;
-  for (;;) {
-    WorkChanged_.wait(lock, [&] {
-      return Quit_ || (Picture_ != taken && !Stop_.load(std::memory_order_relaxed));
-    });
-    if (Quit_) return;
-    taken = Picture_;
-    ++Busy_;
-    lock.unlock();
-    // Each worker keeps its own account of how the shadow fares on this picture.
-    TShadowGauge gauge;
-    TKernelOptions options;
-    options.Shadow = Shadow_;
-    options.Gauge = &gauge;
-    // Columns are handed out left to right, the order in which the caller shows them.
-    while (!Stop_.load(std::memory_order_relaxed)) {
-      const int column = NextColumn_.fetch_add(1, std::memory_order_relaxed);
-      if (column >= Pixels_) break;
-      TColourValue* out = Out_ + std::size_t(column) * std::size_t(Pixels_);
-      if (!ColourColumn(Xs_[column], Ys_.data(), Pixels_, IterLimit_, out, &Stop_, options)) break;
-      Ready_[column].store(true, std::memory_order_release);
-      // Taking the lock orders this notification after a waiter's test of the flag.
-      { std::lock_guard sync(Mutex_); }
-      ColumnDone_.notify_all();
-    }
-    lock.lock();
-    if (--Busy_ == 0) Idle_.notify_all();
+void TRenderEngine::Work(const std::atomic<bool>& Stop) {
+  // Each worker keeps its own account of how the shadow fares on this picture.
+  TShadowGauge gauge;
+  TKernelOptions options;
+  options.Shadow = Shadow_;
+  options.Gauge = &gauge;
+  // Columns are handed out left to right, the order in which the caller shows them.
+  while (!Stop.load(std::memory_order_relaxed)) {
+    const int column = NextColumn_.fetch_add(1, std::memory_order_relaxed);
+    if (column >= Pixels_) break;
+    TColourValue* out = Out_ + std::size_t(column) * std::size_t(Pixels_);
+    if (!ColourColumn(Xs_[column], Ys_.data(), Pixels_, IterLimit_, out, &Stop, options)) break;
+    Ready_[column].store(true, std::memory_order_release);
+    // Taking the lock orders this notification after a waiter's test of the flag.
+    { std::lock_guard sync(Mutex_); }
+    ColumnDone_.notify_all();
   }
 }
 

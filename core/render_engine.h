@@ -7,10 +7,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "core/escape.h"
+#include "core/picture_workers.h"
 #include "core/region.h"
 
 // One caller thread drives an engine: Start, ColumnReady, WaitForColumn, Column and Cancel are
@@ -51,28 +51,21 @@ class TRenderEngine {
   // few dozen passes at most; the columns finished so far stay readable.
   void Cancel();
 
-  unsigned Threads() const { return static_cast<unsigned>(Workers_.size()); }
+  unsigned Threads() const { return Workers_.Threads(); }
 
  private:
-  void Work();
-  // Asks the workers to stop and waits until none is inside a picture; Lock holds Mutex_.
-  void StopWorkers(std::unique_lock<std::mutex>& Lock);
+  // One worker's share of the current picture.
+  void Work(const std::atomic<bool>& Stop);
 
   std::mutex Mutex_;
-  std::condition_variable WorkChanged_;  // a new picture, or the end of the engine
-  std::condition_variable ColumnDone_;   // a column finished, or the picture was cancelled
-  std::condition_variable Idle_;         // no worker is inside a picture any more
-  std::uint64_t Picture_ = 0;            // counts the pictures started
-  unsigned Busy_ = 0;                    // workers inside a picture
-  bool Quit_ = false;
+  std::condition_variable ColumnDone_;  // a column finished, or the picture was cancelled
   bool Shadow_ = true;
   bool Cancelled_ = true;  // no worker will finish the columns that are not ready
 
-  std::atomic<bool> Stop_{false};
   std::atomic<int> NextColumn_{PictureSize};
 
-  // Written only while no worker is inside a picture. Each array has one entry a column or row;
-  // they are reallocated only when the picture's size changes.
+  // Written only while no worker is inside a picture (Workers_.Restart). Each array has one entry
+  // a column or row; they are reallocated only when the picture's size changes.
   int Pixels_ = PictureSize;
   std::int32_t IterLimit_ = 0;
   std::vector<std::atomic<bool>> Ready_;
@@ -81,7 +74,8 @@ class TRenderEngine {
   TColourValue* Out_ = nullptr;
   std::vector<TColourValue> Colours_;  // the window's picture
 
-  std::vector<std::thread> Workers_;
+  // Last, so that the workers stop before anything they read is destroyed.
+  TPictureWorkers Workers_;
 };
 
 // The whole picture, column-major (the colour of column c, row r at c * PictureSize + r).
