@@ -95,14 +95,19 @@ void TRenderEngine::Work(const std::atomic<bool>& Stop) {
   }
 }
 
+std::vector<TColourValue> CopyPicture(TRenderEngine& Engine) {
+  const std::int32_t pixels = Engine.Pixels();
+  std::vector<TColourValue> picture(std::size_t(pixels) * std::size_t(pixels));
+  for (std::int32_t c = 0; c < pixels; ++c) {
+    const TColourValue* column = Engine.Column(c);
+    std::copy(column, column + pixels, picture.begin() + std::ptrdiff_t(c) * pixels);
+  }
+  return picture;
+}
+
 std::vector<TColourValue> RenderPicture(const TRegion& Region, std::int32_t IterLimit,
                                         unsigned Threads) {
   TRenderEngine engine(Threads);
   engine.Start(Region, IterLimit);
-  std::vector<TColourValue> picture(std::size_t{PictureSize} * PictureSize);
-  for (int c = 0; c < PictureSize; ++c) {
-    const TColourValue* column = engine.Column(c);
-    std::copy(column, column + PictureSize, picture.begin() + std::ptrdiff_t(c) * PictureSize);
-  }
-  return picture;
+  return CopyPicture(engine);
 }

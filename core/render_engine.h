@@ -78,6 +78,10 @@ class TRenderEngine {
   TPictureWorkers Workers_;
 };
 
+// The engine's current picture, Engine.Pixels() square and column-major, every column read
+// through Column (waiting for it, or computing it after a cancel).
+std::vector<TColourValue> CopyPicture(TRenderEngine& Engine);
+
 // The whole picture, column-major (the colour of column c, row r at c * PictureSize + r).
 std::vector<TColourValue> RenderPicture(const TRegion& Region, std::int32_t IterLimit,
                                         unsigned Threads = 0);

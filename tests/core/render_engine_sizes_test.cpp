@@ -56,7 +56,7 @@ TEST_P(RenderSizesTest, PictureEqualsPixelColourOverTheSizedMapping) {
   TRenderEngine engine(c.Threads);
   engine.Start(c.Region, c.Limit, c.Pixels, out.data());
   EXPECT_EQ(engine.Pixels(), c.Pixels);
-  const std::vector<TColourValue> read = ReadColumns(engine, c.Pixels);
+  const std::vector<TColourValue> read = CopyPicture(engine);
   ExpectSamePicture(expected, read, "read through Column", c.Pixels);
   // The colours are the caller's memory itself, not a copy of it.
   ExpectSamePicture(expected, out, "caller's memory", c.Pixels);
@@ -73,14 +73,14 @@ TEST_F(RenderEngineSizes, WindowPictureUnchangedBetweenOtherSizes) {
   std::vector<TColourValue> out(large.size(), Untouched);
 
   engine.Start(DefaultRegion, 300);
-  ExpectSamePicture(window, ReadColumns(engine, PictureSize), "window first");
+  ExpectSamePicture(window, CopyPicture(engine), "window first");
   engine.Start(BoundaryRich, 200, 600, out.data());
-  ExpectSamePicture(large, ReadColumns(engine, 600), "larger after the window's", 600);
+  ExpectSamePicture(large, CopyPicture(engine), "larger after the window's", 600);
   engine.Start(DefaultRegion, 250, 7, out.data());
-  ExpectSamePicture(small, ReadColumns(engine, 7), "smaller after a larger", 7);
+  ExpectSamePicture(small, CopyPicture(engine), "smaller after a larger", 7);
   engine.Start(DefaultRegion, 300);
   EXPECT_EQ(engine.Pixels(), PictureSize);
-  ExpectSamePicture(window, ReadColumns(engine, PictureSize), "window after other sizes");
+  ExpectSamePicture(window, CopyPicture(engine), "window after other sizes");
   // The window's picture went to the engine's own memory, not to the caller's of before.
   EXPECT_NE(engine.Column(0), out.data());
 }
@@ -96,7 +96,7 @@ TEST_F(RenderEngineSizes, CancelledLargePictureCompletesOnDemand) {
   engine.Start(DefaultRegion, 100, Pixels, out.data());
   EXPECT_TRUE(engine.WaitForColumn(0, std::chrono::minutes(2)));
   engine.Cancel();
-  ExpectSamePicture(OraclePicture(DefaultRegion, 100, Pixels), ReadColumns(engine, Pixels),
+  ExpectSamePicture(OraclePicture(DefaultRegion, 100, Pixels), CopyPicture(engine),
                     "columns read after Cancel", Pixels);
 }
 

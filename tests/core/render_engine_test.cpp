@@ -173,20 +173,20 @@ TEST_F(RenderEngineTest, StartAndCancelStopPicturesInProgress) {
   TRenderEngine engine(2);
   engine.Start(Endless, INT32_MAX);
   engine.Start(DefaultRegion, 300);
-  ExpectSamePicture(first, ReadColumns(engine), "Start over an endless picture");
+  ExpectSamePicture(first, CopyPicture(engine), "Start over an endless picture");
 
   engine.Start(Endless, INT32_MAX);
   engine.Cancel();
   engine.Start(DefaultRegion, 200);
   EXPECT_TRUE(engine.WaitForColumn(PictureSize - 1, std::chrono::minutes(1)));
   EXPECT_TRUE(engine.ColumnReady(PictureSize - 1));
-  ExpectSamePicture(second, ReadColumns(engine), "Start after a cancelled picture");
+  ExpectSamePicture(second, CopyPicture(engine), "Start after a cancelled picture");
 
   // Cancelled part way: what the workers finished stays, the rest is computed on demand.
   engine.Start(DefaultRegion, 300);
   engine.Column(0);
   engine.Cancel();
-  ExpectSamePicture(first, ReadColumns(engine), "columns read after Cancel");
+  ExpectSamePicture(first, CopyPicture(engine), "columns read after Cancel");
 
   // The destructor stops and joins workers that are inside an endless picture.
   TRenderEngine leaving(3);

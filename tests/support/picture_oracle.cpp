@@ -20,15 +20,6 @@ std::vector<TColourValue> OraclePicture(const TRegion& Region, std::int32_t Limi
   return picture;
 }
 
-std::vector<TColourValue> ReadColumns(TRenderEngine& Engine, std::int32_t Pixels) {
-  std::vector<TColourValue> picture(std::size_t(Pixels) * std::size_t(Pixels));
-  for (std::int32_t c = 0; c < Pixels; ++c) {
-    const TColourValue* column = Engine.Column(c);
-    std::copy(column, column + Pixels, picture.begin() + std::ptrdiff_t(c) * Pixels);
-  }
-  return picture;
-}
-
 void ExpectSamePicture(const std::vector<TColourValue>& Expected,
                        const std::vector<TColourValue>& Actual, const std::string& What,
                        std::int32_t Pixels) {

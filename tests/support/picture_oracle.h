@@ -1,6 +1,5 @@
-// The picture every renderer is held to, PixelColour pixel by pixel over the plane mapping, a
-// render engine's picture read back, and a comparison of two pictures that says where they first
-// differ.
+// The picture every renderer is held to, PixelColour pixel by pixel over the plane mapping, and
+// a comparison of two pictures that says where they first differ.
 #pragma once
 
 #include <cstdint>
@@ -10,16 +9,10 @@
 #include "core/escape.h"
 #include "core/region.h"
 
-class TRenderEngine;
-
 // PixelColour over the mapping for a picture Pixels pixels square (the window's by default),
 // column-major as the render engine keeps its pictures.
 std::vector<TColourValue> OraclePicture(const TRegion& Region, std::int32_t Limit,
                                         std::int32_t Pixels = PictureSize);
-
-// The engine's current picture, Pixels pixels square, every column read through Column (waiting
-// for it, or computing it after a cancel) as the window and the command line read it.
-std::vector<TColourValue> ReadColumns(TRenderEngine& Engine, std::int32_t Pixels = PictureSize);
 
 // Expects two column-major pictures Pixels pixels square to hold the same colours. A failure
 // counts the differing pixels and names the first, so that it says where to look; What tells
