@@ -10,10 +10,16 @@
 namespace {
 
 #if HWY_ARCH_X86
-// Not every compiler's __builtin_cpu_supports knows F16C: CPUID leaf 1 tells, in ECX bit 29.
+// Not every compiler's __builtin_cpu_supports knows F16C or LZCNT (clang 14 knows neither):
+// CPUID tells, leaf 1 in ECX bit 29 and leaf 0x80000001 in ECX bit 5 (ABM).
 bool HasF16c() {
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
   return __get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_F16C) != 0;
+}
+
+bool HasLzcnt() {
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  return __get_cpuid(0x80000001, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_LZCNT) != 0;
 }
 #endif
 
@@ -31,8 +37,8 @@ std::int64_t DetectVectorTargets() {
   const bool sse4 = ssse3 && __builtin_cpu_supports("sse4.1") && __builtin_cpu_supports("sse4.2") &&
                     __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("aes");
   const bool avx2 = sse4 && __builtin_cpu_supports("avx") && __builtin_cpu_supports("avx2") &&
-                    __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
-                    __builtin_cpu_supports("lzcnt") && __builtin_cpu_supports("fma") && HasF16c();
+                    __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && HasLzcnt() &&
+                    __builtin_cpu_supports("fma") && HasF16c();
   const bool avx3 = avx2 && __builtin_cpu_supports("avx512f") &&
                     __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq") &&
                     __builtin_cpu_supports("avx512bw");
