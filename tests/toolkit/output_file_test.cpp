@@ -70,6 +70,18 @@ class OutputKindTest : public OutputFileTest, public ::testing::WithParamInterfa
     close(fd);
     return true;
   }
+
+  // Writes the picture over Name and gives it its name; then what the file's status says.
+  struct stat ReplaceWithPicture(const std::string& Name) const {
+    {
+      TOutputFile file(Name, Options());
+      file.Write(Picture.data(), Picture.size());
+      file.Commit();
+    }
+    struct stat status {};
+    EXPECT_EQ(stat(Name.c_str(), &status), 0);
+    return status;
+  }
 };
 
 TEST_P(OutputKindTest, NameAppearsOnlyAtTheCommit) {
@@ -98,14 +110,8 @@ TEST_P(OutputKindTest, ReplacesAnExistingFileKeepingItsModes) {
   const std::string name = PathOf("picture.bmp");
   Put(name, "an older picture, longer than the new one");
   ASSERT_EQ(chmod(name.c_str(), 0640), 0);
-  {
-    TOutputFile file(name, Options());
-    file.Write(Picture.data(), Picture.size());
-    file.Commit();
-  }
+  const struct stat status = ReplaceWithPicture(name);
   EXPECT_EQ(Contents(name), "picture");
-  struct stat status {};
-  ASSERT_EQ(stat(name.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
   EXPECT_EQ(Names(), std::set<std::string>{"picture.bmp"});
 }
@@ -164,14 +170,8 @@ TEST_P(OutputKindTest, RootReplacesAnotherUsersReadOnlyFileKeepingItsOwner) {
   Put(name, "their older picture");
   ASSERT_EQ(chown(name.c_str(), TUnprivilegedCase::Nobody, TUnprivilegedCase::Nobody), 0);
   ASSERT_EQ(chmod(name.c_str(), 0444), 0);
-  {
-    TOutputFile file(name, Options());
-    file.Write(Picture.data(), Picture.size());
-    file.Commit();
-  }
+  const struct stat status = ReplaceWithPicture(name);
   EXPECT_EQ(Contents(name), "picture");
-  struct stat status {};
-  ASSERT_EQ(stat(name.c_str(), &status), 0);
   EXPECT_EQ(status.st_uid, TUnprivilegedCase::Nobody);
   EXPECT_EQ(status.st_gid, TUnprivilegedCase::Nobody);
   EXPECT_EQ(status.st_mode & 07777, 0444u);
