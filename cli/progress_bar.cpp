@@ -65,9 +65,7 @@ void TProgressBar::Update(int Done, std::optional<double> LeftSeconds, double Pa
 }
 
 void TProgressBar::Finish(int Done) {
-  // A run that failed before any work (a file that cannot be written) ends on its message alone:
-  // a bar drawn after it would say "0%" of a render that never began.
-  if (!Terminal_ || (!Drawn_ && Done == 0 && Total_ > 0)) return;
+  if (!Terminal_) return;
   // Done of Total is all there is to say at the end: nothing left, or stopped before it.
   Draw({Done, Total_, 0, Clock_.Seconds(),
         Done >= Total_ ? std::optional<double>(0.0) : std::nullopt});

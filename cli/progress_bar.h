@@ -47,7 +47,7 @@ class TProgressBar {
   void Update(int Done, std::optional<double> LeftSeconds = std::nullopt, double Part = 0);
 
   // Draws the line for Done a last time and ends it, so that later output starts on a line of
-  // its own; draws nothing when nothing was drawn nor done (a run that failed before its work).
+  // its own.
   void Finish(int Done);
 
  private:

@@ -78,18 +78,6 @@ TEST_F(ProgressBarTest, FollowsTheTerminalsWidth) {
   EXPECT_EQ(Written_[Written_.size() - 2], "\r100%  0:20 elapsed, 0:00 left\x1b[K");
 }
 
-// A run that ends before any work and before any line (a file that cannot be written) draws
-// nothing at its end, so that its message stays the last thing on the terminal; one that drew
-// a line before it stopped ends that line.
-TEST_F(ProgressBarTest, NothingDoneAndNothingDrawnEndsWithoutALine) {
-  Bar(400).Finish(0);
-  EXPECT_TRUE(Written_.empty());
-  TProgressBar stopped = Bar(400);
-  stopped.Update(0);
-  stopped.Finish(0);
-  EXPECT_EQ(Written_.back(), "\n");
-}
-
 // Lines drawn within a tenth of a second of the last are skipped.
 TEST_F(ProgressBarTest, RedrawsAtMostTenTimesASecond) {
   TProgressBar bar = Bar(10);
