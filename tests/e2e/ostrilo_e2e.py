@@ -249,9 +249,12 @@ class Ostrilo:
             if not all(enabled.values()) or self.picture_on(screen) != want:
                 return None
             status = self.status_on(screen)
+            seen, last["status"] = last.get("status"), status
             if self.completed_status is None:
                 # The first finished render teaches the look of "Completed."; it is aqua on black.
-                if AQUA not in status.colours():
+                # A capture may catch the label half repainted, so the look is learnt only once
+                # two captures in a row agree on it.
+                if AQUA not in status.colours() or status != seen:
                     return None
                 self.completed_status = status
             return screen if status == self.completed_status else None
@@ -262,8 +265,11 @@ class Ostrilo:
             screen = last.get("screen")
             if screen is not None:
                 wrong = len(self.picture_on(screen).differences(want))
+                status = ("not learnt" if self.completed_status is None else
+                          "as learnt" if self.status_on(screen) == self.completed_status else
+                          "unlike the learnt look of Completed.")
                 raise AssertionError(f"{what}: {wrong} picture pixels differ, buttons enabled: "
-                                     f"{self.buttons_enabled_on(screen)}")
+                                     f"{self.buttons_enabled_on(screen)}, status {status}")
             raise
 
     def wait_for_box(self, title, guard=None):
