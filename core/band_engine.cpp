@@ -51,35 +51,50 @@ void TBandEngine::WakeOnStop() {
 void TBandEngine::Start(const TRegion& Region, std::int32_t IterLimit, std::int32_t Width,
                         std::int32_t Height, std::vector<TBand> Bands) {
   Workers_.Restart([&] {
-    Width_ = Width;
+    PrepareBands(Width, Height, std::move(Bands));
+    Painter_.reset();
     IterLimit_ = IterLimit;
-    Bands_ = std::move(Bands);
-    std::int32_t first = Height, last = 0, tallest = 1;
-    for (const TBand& band : Bands_) {
-      first = std::min(first, band.FirstRow);
-      last = std::max(last, band.FirstRow + band.Rows);
-      tallest = std::max(tallest, band.Rows);
-    }
-    FirstRow_ = first;
     Region_ = Region;
-    Ys_.resize(std::size_t(std::max(last - first, 0)));
-    for (std::int32_t r = first; r < last; ++r)
-      Ys_[std::size_t(r - first)] = PlaneY(Region, r, Width, Height);
-
-    ColumnsPerChunk_ = std::int32_t(std::clamp<std::int64_t>(ChunkPixels / tallest, 1, Width));
-    Chunks_ = std::uint64_t((Width + ColumnsPerChunk_ - 1) / ColumnsPerChunk_);
-    Items_ = Chunks_ * Bands_.size();
-    ChunksDone_ = std::make_unique<std::atomic<std::uint64_t>[]>(Bands_.size());
-    const std::size_t slotPixels = std::size_t(tallest) * std::size_t(Width);
-    if (slotPixels != SlotPixels_) {
-      SlotPixels_ = slotPixels;
-      // Left uncleared: the pages of a band's memory become resident only as they are written.
-      for (auto& slot : Slots_) slot.reset(new TColourValue[slotPixels]);
-    }
-    NextItem_.store(0, std::memory_order_relaxed);
-    Released_.store(0, std::memory_order_relaxed);
-    PixelsDone_.store(0, std::memory_order_relaxed);
+    const std::int32_t last = FirstRow_ + std::int32_t(Ys_.size());
+    for (std::int32_t r = FirstRow_; r < last; ++r)
+      Ys_[std::size_t(r - FirstRow_)] = PlaneY(Region, r, Width, Height);
   });
+}
+
+void TBandEngine::Start(std::shared_ptr<const TColumnPainter> Painter, std::int32_t Width,
+                        std::int32_t Height, std::vector<TBand> Bands) {
+  Workers_.Restart([&] {
+    PrepareBands(Width, Height, std::move(Bands));
+    Painter_ = std::move(Painter);
+    Ys_.clear();
+  });
+}
+
+void TBandEngine::PrepareBands(std::int32_t Width, std::int32_t Height, std::vector<TBand> Bands) {
+  Width_ = Width;
+  Bands_ = std::move(Bands);
+  std::int32_t first = Height, last = 0, tallest = 1;
+  for (const TBand& band : Bands_) {
+    first = std::min(first, band.FirstRow);
+    last = std::max(last, band.FirstRow + band.Rows);
+    tallest = std::max(tallest, band.Rows);
+  }
+  FirstRow_ = first;
+  Ys_.resize(std::size_t(std::max(last - first, 0)));
+
+  ColumnsPerChunk_ = std::int32_t(std::clamp<std::int64_t>(ChunkPixels / tallest, 1, Width));
+  Chunks_ = std::uint64_t((Width + ColumnsPerChunk_ - 1) / ColumnsPerChunk_);
+  Items_ = Chunks_ * Bands_.size();
+  ChunksDone_ = std::make_unique<std::atomic<std::uint64_t>[]>(Bands_.size());
+  const std::size_t slotPixels = std::size_t(tallest) * std::size_t(Width);
+  if (slotPixels != SlotPixels_) {
+    SlotPixels_ = slotPixels;
+    // Left uncleared: the pages of a band's memory become resident only as they are written.
+    for (auto& slot : Slots_) slot.reset(new TColourValue[slotPixels]);
+  }
+  NextItem_.store(0, std::memory_order_relaxed);
+  Released_.store(0, std::memory_order_relaxed);
+  PixelsDone_.store(0, std::memory_order_relaxed);
 }
 
 TColourValue* TBandEngine::Slot(std::size_t Band) const {
@@ -132,7 +147,13 @@ bool TBandEngine::ColourChunk(std::uint64_t Item, const std::atomic<bool>& Stop,
   const std::int32_t end = std::min(Width_, first + ColumnsPerChunk_);
   const double* ys = Ys_.data() + (band.FirstRow - FirstRow_);
   TColourValue* out = Slot(index);
-  for (std::int32_t c = first; c < end; ++c) {
+  for (std::int32_t c = first; c < end && Painter_; ++c) {
+    if (!Painter_->Paint(c, band.FirstRow, band.Rows,
+                         out + std::size_t(c) * std::size_t(band.Rows), Stop)) {
+      return false;
+    }
+  }
+  for (std::int32_t c = first; c < end && !Painter_; ++c) {
     // A column's X is formed again for each band rather than kept for the picture: a million
     // columns' Xs would take as much memory as a band, and forming one costs less than a pass.
     if (!ColourColumn(PlaneX(Region_, c, Width_), ys, band.Rows, IterLimit_,

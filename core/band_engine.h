@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/column_painter.h"
 #include "core/escape.h"
 #include "core/picture_workers.h"
 #include "core/region.h"
@@ -55,6 +56,10 @@ class TBandEngine {
   void Start(const TRegion& Region, std::int32_t IterLimit, std::int32_t Width, std::int32_t Height,
              std::vector<TBand> Bands);
 
+  // The same for a picture whose columns Painter colours, such as a deep one (core/deep/).
+  void Start(std::shared_ptr<const TColumnPainter> Painter, std::int32_t Width,
+             std::int32_t Height, std::vector<TBand> Bands);
+
   // Waits at most Timeout for band Index; true when it is complete.
   bool WaitForBand(std::size_t Index, std::chrono::milliseconds Timeout);
 
@@ -75,6 +80,8 @@ class TBandEngine {
   unsigned Threads() const { return Workers_.Threads(); }
 
  private:
+  // Sets the bands and their memory for a picture Width wide; called inside Workers_.Restart.
+  void PrepareBands(std::int32_t Width, std::int32_t Height, std::vector<TBand> Bands);
   // One worker's share of the current picture.
   void Work(const std::atomic<bool>& Stop);
   // Colours one chunk of columns of one band; false when stopped.
@@ -103,6 +110,7 @@ class TBandEngine {
   std::uint64_t Items_ = 0;
   TRegion Region_{};
   std::vector<double> Ys_;
+  std::shared_ptr<const TColumnPainter> Painter_;  // null for the plane picture of Region_
   std::unique_ptr<std::atomic<std::uint64_t>[]> ChunksDone_;  // one count a band
   std::size_t SlotPixels_ = 0;
   std::vector<std::unique_ptr<TColourValue[]>> Slots_;  // HeldBands of them
