@@ -1,0 +1,484 @@
+// Deep pictures painted through TDeepPicture, pixel for pixel against the definition run plainly in
+// MPFR (tests/support/deep_oracle.h): sides from 1e-20 to 1e-1000, mini-brots whose orbits come
+// back near 0, a view whose middle pixel escapes at once, sums of squares a few units from 4, and
+// at 64 bits today's pictures themselves.
+#include "core/deep/deep_picture.h"
+
+#include <gmp.h>
+#include <gtest/gtest.h>
+#include <mpfr.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/band_engine.h"
+#include "core/float_env.h"
+#include "core/region.h"
+#include "tests/support/deep_oracle.h"
+
+namespace {
+
+// ---- Exact decimal texts -------------------------------------------------------------------
+
+// The exact decimal text of Q, whose denominator must have no prime factor but 2 and 5.
+std::string DecimalText(const mpq_t Q) {
+  mpz_t den, num, factor, scale;
+  mpz_inits(den, num, factor, scale, nullptr);
+  mpz_set(den, mpq_denref(Q));
+  mpz_set(num, mpq_numref(Q));
+  mpz_set_ui(factor, 2);
+  const unsigned long twos = mpz_remove(den, den, factor);
+  mpz_set_ui(factor, 5);
+  const unsigned long fives = mpz_remove(den, den, factor);
+  EXPECT_EQ(mpz_cmp_ui(den, 1), 0) << "not a terminating decimal";
+  // num / (2^twos 5^fives) = num * 2^(n - twos) 5^(n - fives) / 10^n
+  const unsigned long n = std::max(twos, fives);
+  mpz_ui_pow_ui(scale, 2, n - twos);
+  mpz_mul(num, num, scale);
+  mpz_ui_pow_ui(scale, 5, n - fives);
+  mpz_mul(num, num, scale);
+  std::string digits(mpz_sizeinbase(num, 10) + 2, '\0');
+  mpz_get_str(digits.data(), 10, num);
+  digits.resize(std::strlen(digits.c_str()));
+  mpz_clears(den, num, factor, scale, nullptr);
+  return digits + "e-" + std::to_string(n);
+}
+
+// Rationals read from decimal texts by the oracle's reader, kept for sums and products.
+class TQ {
+ public:
+  TQ() { mpq_init(Q); }
+  explicit TQ(const std::string& Text) : TQ() { EXPECT_TRUE(OracleDecimal(Text, Q)) << Text; }
+  TQ(const TQ& Other) : TQ() { mpq_set(Q, Other.Q); }
+  TQ& operator=(const TQ&) = delete;
+  ~TQ() { mpq_clear(Q); }
+  TQ operator+(const TQ& B) const {
+    TQ r;
+    mpq_add(r.Q, Q, B.Q);
+    return r;
+  }
+  TQ operator*(double Factor) const {  // Factor: a double, so exactly a dyadic rational
+    TQ f, r;
+    mpq_set_d(f.Q, Factor);
+    mpq_mul(r.Q, Q, f.Q);
+    return r;
+  }
+  std::string Text() const { return DecimalText(Q); }
+  mpq_t Q;
+};
+
+// ---- Painting --------------------------------------------------------------------------------
+
+// Paints every column of Picture in Runs row runs of uneven lengths, into a row-major picture.
+std::vector<TColourValue> PaintInRuns(const TDeepPicture& Picture, std::int32_t Runs) {
+  const TDeepView& v = Picture.View();
+  std::vector<TColourValue> colours(std::size_t(v.Width) * std::size_t(v.Height), 0xDEADBEEF);
+  std::vector<std::int32_t> starts{0};
+  // Runs get lengths growing 1, 2, 3 ... parts of the column, so that no two are alike.
+  const std::int32_t parts = Runs * (Runs + 1) / 2;
+  for (std::int32_t i = 1, done = 0; i < Runs; ++i) {
+    done += i;
+    starts.push_back(std::max(starts.back() + 1, v.Height * done / parts));
+  }
+  starts.push_back(v.Height);
+  std::atomic<bool> stop{false};
+  std::vector<TColourValue> run(v.Height);
+  for (std::int32_t c = 0; c < v.Width; ++c) {
+    for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+      const std::int32_t rows = starts[i + 1] - starts[i];
+      if (rows <= 0) continue;
+      EXPECT_TRUE(Picture.Paint(c, starts[i], rows, run.data(), stop));
+      for (std::int32_t r = 0; r < rows; ++r)
+        colours[std::size_t(starts[i] + r) * v.Width + c] = run[r];
+    }
+  }
+  return colours;
+}
+
+std::unique_ptr<TDeepPicture> Prepared(const TDeepView& View) {
+  std::unique_ptr<TDeepPicture> picture = TDeepPicture::Prepare(View);
+  EXPECT_NE(picture, nullptr);
+  return picture;
+}
+
+// The view's picture through the band engine on Threads workers, row-major.
+std::vector<TColourValue> PaintThroughBands(std::shared_ptr<const TColumnPainter> Painter,
+                                            const TRegion* Region, std::int32_t Limit,
+                                            std::int32_t Width, std::int32_t Height,
+                                            unsigned Threads) {
+  TBandEngine engine(Threads);
+  const std::vector<TBand> bands = SplitIntoBands(0, Height, Width, false);
+  if (Painter)
+    engine.Start(Painter, Width, Height, bands);
+  else
+    engine.Start(*Region, Limit, Width, Height, bands);
+  std::vector<TColourValue> colours(std::size_t(Width) * std::size_t(Height));
+  for (std::size_t i = 0; i < bands.size(); ++i) {
+    EXPECT_TRUE(engine.WaitForBand(i, std::chrono::minutes(10)));
+    const TColourValue* band = engine.Band(i);
+    for (std::int32_t c = 0; c < Width; ++c)
+      for (std::int32_t r = 0; r < bands[i].Rows; ++r)
+        colours[std::size_t(bands[i].FirstRow + r) * Width + c] =
+            band[std::size_t(c) * bands[i].Rows + r];
+    engine.ReleaseBand(i);
+  }
+  return colours;
+}
+
+// Expects two row-major pictures Width wide to agree; a failure counts the pixels that differ and
+// names the first few.
+void ExpectSameColours(const std::vector<TColourValue>& Expected,
+                       const std::vector<TColourValue>& Actual, std::int32_t Width,
+                       const std::string& What) {
+  ASSERT_EQ(Expected.size(), Actual.size()) << What;
+  int differing = 0;
+  for (std::size_t i = 0; i < Expected.size(); ++i) {
+    if (Expected[i] == Actual[i]) continue;
+    if (++differing <= 5)
+      ADD_FAILURE() << What << ": pixel (" << i % Width << ", " << i / Width << ") is 0x"
+                    << std::hex << Actual[i] << ", the definition gives 0x" << Expected[i];
+  }
+  EXPECT_EQ(differing, 0) << What << ": pixels differing of " << Expected.size();
+}
+
+std::size_t DistinctColours(const std::vector<TColourValue>& Colours) {
+  return std::set<TColourValue>(Colours.begin(), Colours.end()).size();
+}
+
+// ---- Views ---------------------------------------------------------------------------------
+
+// The nucleus of the mini-brot of period Period on the real axis nearest -2, by Newton's method
+// on z_Period(c) = 0 in MPFR at Bits bits from -2 + 4^(1 - Period), where the orbit of c stays
+// near the repelling fixed point 2 for Period - 2 passes and then falls back onto 0; and the
+// mini-brot's size by the usual estimate 1 / (beta * lambda^2), lambda the product of 2 z_k over
+// its cycle and beta the sum of the inverses of its partial products.
+struct TNucleus {
+  std::string Centre;  // exact decimal text of the nucleus as found
+  std::string Size;    // the size, to two digits
+};
+
+TNucleus RealNucleusNearMinusTwo(int Period, mpfr_prec_t Bits) {
+  mpfr_t c, z, dz, t, step, lambda, beta;
+  mpfr_inits2(Bits, c, z, dz, t, step, lambda, beta, nullptr);
+  mpfr_set_ui(c, 1, MPFR_RNDN);
+  mpfr_mul_2si(c, c, -2 * (Period - 1), MPFR_RNDN);
+  mpfr_sub_ui(c, c, 2, MPFR_RNDN);
+  bool converged = false;
+  for (int i = 0; i < 100 && !converged; ++i) {
+    mpfr_set_zero(z, 1);
+    mpfr_set_zero(dz, 1);
+    for (int k = 0; k < Period; ++k) {
+      mpfr_mul(dz, dz, z, MPFR_RNDN);  // dz <- 2 z dz + 1
+      mpfr_mul_2ui(dz, dz, 1, MPFR_RNDN);
+      mpfr_add_ui(dz, dz, 1, MPFR_RNDN);
+      mpfr_sqr(z, z, MPFR_RNDN);  // z <- z^2 + c
+      mpfr_add(z, z, c, MPFR_RNDN);
+    }
+    mpfr_div(step, z, dz, MPFR_RNDN);
+    mpfr_sub(c, c, step, MPFR_RNDN);
+    converged = mpfr_zero_p(step) || mpfr_get_exp(step) < -mpfr_exp_t(Bits) + 16;
+  }
+  EXPECT_TRUE(converged) << "Newton's method did not settle on a nucleus of period " << Period;
+  // The orbit comes back to 0 only at the period: no pass before it comes near 0.
+  mpfr_set_zero(z, 1);
+  mpfr_set_ui(lambda, 1, MPFR_RNDN);
+  mpfr_set_ui(beta, 1, MPFR_RNDN);
+  for (int k = 1; k < Period; ++k) {
+    mpfr_sqr(z, z, MPFR_RNDN);
+    mpfr_add(z, z, c, MPFR_RNDN);
+    EXPECT_GT(mpfr_get_exp(z), -64) << "pass " << k << " of the nucleus of period " << Period;
+    mpfr_mul(lambda, lambda, z, MPFR_RNDN);
+    mpfr_mul_2ui(lambda, lambda, 1, MPFR_RNDN);
+    mpfr_ui_div(t, 1, lambda, MPFR_RNDN);
+    mpfr_add(beta, beta, t, MPFR_RNDN);
+  }
+  mpfr_sqr(t, lambda, MPFR_RNDN);
+  mpfr_mul(t, t, beta, MPFR_RNDN);
+  mpfr_ui_div(t, 1, t, MPFR_RNDN);
+  mpfr_abs(t, t, MPFR_RNDN);
+  mpfr_exp_t exponent = 0;
+  char* digits = mpfr_get_str(nullptr, &exponent, 10, 2, t, MPFR_RNDN);
+  TNucleus nucleus;
+  nucleus.Size = std::string("0.") + digits + "e" + std::to_string(exponent);
+  mpfr_free_str(digits);
+  mpq_t exact;
+  mpq_init(exact);
+  mpfr_get_q(exact, c);
+  nucleus.Centre = DecimalText(exact);
+  mpq_clear(exact);
+  mpfr_clears(c, z, dz, t, step, lambda, beta, nullptr);
+  return nucleus;
+}
+
+// A view Width by Height with side Side whose pixel (Width / 2 + Dx, Height / 2 + Dy) lies on
+// Centre (so pixel offsets of 0 put the middle pixel on it exactly).
+TDeepView ViewAround(const std::string& Centre, const std::string& CentreY, const std::string& Side,
+                     std::int32_t Width, std::int32_t Height, std::int32_t Limit, double Dx = 0,
+                     double Dy = 0) {
+  const TQ side(Side);
+  const TQ pixel = side * (1.0 / Width);  // Width: a power of two in every view here
+  TDeepView view;
+  view.X = (TQ(Centre) + pixel * -(Width / 2 + Dx)).Text();
+  // Row r lies at Y + (Height - r) * pixel: Height / 2 + Dy rows below the top is the centre.
+  view.Y = (TQ(CentreY) + pixel * -(Height - (Height / 2 + Dy))).Text();
+  view.Side = Side;
+  view.Width = Width;
+  view.Height = Height;
+  view.Limit = Limit;
+  const std::optional<std::int64_t> p = DefaultPrecision(view.X, view.Y, view.Side, Width, Height);
+  EXPECT_TRUE(p.has_value());
+  view.Precision = static_cast<std::int32_t>(p.value_or(MinPrecision));
+  return view;
+}
+
+// The mini-brot of period Period near -2 seen on a side of Side.
+TDeepView MiniBrotView(int Period, const std::string& Side, std::int32_t Width, std::int32_t Height,
+                       std::int32_t Limit, double Dx = 0, double Dy = 0) {
+  const TNucleus n = RealNucleusNearMinusTwo(Period, mpfr_prec_t(4.5 * Period) + 256);
+  return ViewAround(n.Centre, "0", Side, Width, Height, Limit, Dx, Dy);
+}
+
+// The tip of the set's antenna, -2, where the middle pixel sits: the pixels left of it escape at
+// the second pass (|c| >= 2), those on the real axis right of it never escape, and the rest escape
+// once their distance from the axis has been multiplied by 4 at each pass up to about 2.
+TDeepView TipView(const std::string& Side, std::int32_t Limit, double Dx = 0, double Dy = 0) {
+  return ViewAround("-2", "0", Side, 16, 12, Limit, Dx, Dy);
+}
+
+// ---- Whole pictures at every depth -------------------------------------------------------
+
+struct TDepthCase {
+  const char* Name;
+  TDeepView (*View)();
+  std::int32_t Runs;       // row runs each column is painted in
+  std::size_t MinColours;  // the oracle's picture must be at least this varied
+};
+
+void PrintTo(const TDepthCase& Case, std::ostream* Out) {
+  *Out << Case.Name;
+}
+
+const TDepthCase DepthCases[] = {
+    {"seahorse_1e20",
+     [] {
+       TDeepView v;
+       v.X = "-0.743643887037158704752191506114774";
+       v.Y = "0.131825904205311970493132056385139";
+       v.Side = "1e-20";
+       v.Width = 16, v.Height = 12, v.Limit = 20000;
+       v.Precision = static_cast<std::int32_t>(*DefaultPrecision(v.X, v.Y, v.Side, 16, 12));
+       return v;
+     },
+     1, 40},
+    {"tip_1e50", [] { return TipView("1e-50", 1000); }, 2, 4},
+    // Period 44 nearest -2: a mini-brot about 7e-52 across, among its own decorations.
+    {"minibrot_1e50", [] { return MiniBrotView(44, "1e-50", 16, 12, 44 * 8, 0, 0.37); }, 3, 10},
+    {"minibrot_1e100", [] { return MiniBrotView(86, "1e-100", 16, 12, 86 * 12, 0.25, 0); }, 1, 10},
+    {"tip_1e300", [] { return TipView("1e-300", 2000, 0.5, 0.37); }, 5, 4},
+    {"minibrot_1e300", [] { return MiniBrotView(252, "1e-300", 16, 12, 252 * 12); }, 2, 10},
+    {"tip_1e1000", [] { return TipView("1e-1000", 2500, 0, 0.5); }, 3, 4},
+    {"minibrot_1e1000", [] { return MiniBrotView(833, "1e-1000", 8, 6, 833 * 12, 0, 0.37); }, 1, 6},
+};
+
+class DeepDepths : public testing::TestWithParam<TDepthCase> {};
+
+TEST_P(DeepDepths, PictureEqualsTheDefinition) {
+  const TDeepView view = GetParam().View();
+  ASSERT_FALSE(HasFailure());
+  const std::vector<TColourValue> expected = DeepOraclePicture(view);
+  ASSERT_GE(DistinctColours(expected), GetParam().MinColours)
+      << "the view no longer shows escapes at varied counts";
+  const std::unique_ptr<TDeepPicture> picture = Prepared(view);
+  ASSERT_NE(picture, nullptr);
+  ExpectSameColours(
+      expected, PaintInRuns(*picture, GetParam().Runs), view.Width,
+      std::string(GetParam().Name) + " at " + std::to_string(view.Precision) + " bits");
+  const TDeepCounts counts = picture->Counts();
+  EXPECT_EQ(counts.Pixels, std::uint64_t(view.Width) * std::uint64_t(view.Height));
+  EXPECT_LE(counts.Rebased + counts.Reference + counts.Mpfr, counts.Pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeepDepths, testing::ValuesIn(DepthCases),
+                         [](const testing::TestParamInfo<TDepthCase>& Info) {
+                           return std::string(Info.param.Name);
+                         });
+
+// ---- Mini-brots and early escapes ----------------------------------------------------------
+
+// Centred on the nucleus of a mini-brot of period 503: the middle pixel's orbit, which a
+// perturbation engine would take for its reference, comes back to within the pixel's distance of
+// 0 at pass 503 and again at every multiple of it, while the pixels around escape after eight to
+// ten periods.
+TEST(DeepPicture, ViewCentredOnANucleusOfPeriodAbove500) {
+  const TNucleus n = RealNucleusNearMinusTwo(503, 4 * 503 + 512);
+  ASSERT_FALSE(HasFailure());
+  // Forty estimated sizes across: the mini-brot itself is narrower than a pixel, on the real axis
+  // (the middle row, all black), among its decorations.
+  mpfr_t size;
+  mpfr_init2(size, 64);
+  mpfr_set_str(size, n.Size.c_str(), 10, MPFR_RNDN);
+  mpfr_mul_ui(size, size, 40, MPFR_RNDN);
+  mpfr_exp_t exponent = 0;
+  char* digits = mpfr_get_str(nullptr, &exponent, 10, 2, size, MPFR_RNDN);
+  const std::string side = std::string("0.") + digits + "e" + std::to_string(exponent);
+  mpfr_free_str(digits);
+  mpfr_clear(size);
+  const TDeepView view = ViewAround(n.Centre, "0", side, 8, 6, 503 * 12);
+  ASSERT_GE(view.Precision, 1024) << "the mini-brot should lie far past the doubles' reach";
+  TDeepOracle oracle(view);
+  // The middle pixel is the nucleus rounded to p bits: its orbit stays near the cycle through 0.
+  EXPECT_FALSE(oracle.PixelEscape(4, 3).Escaped);
+  const std::vector<TColourValue> expected = oracle.Picture();
+  ASSERT_GE(DistinctColours(expected), 6u);
+  const std::unique_ptr<TDeepPicture> picture = Prepared(view);
+  ASSERT_NE(picture, nullptr);
+  ExpectSameColours(expected, PaintInRuns(*picture, 2), view.Width, "period 503");
+}
+
+// The middle pixel is c = -2 exactly, which escapes at the second pass (|c|^2 = 4), while its
+// neighbour on the right, -2 + 1e-100 / 16, never escapes and the pixels off the axis escape
+// only after some 160 passes: a reference orbit taken at the middle ends long before theirs.
+TEST(DeepPicture, MiddlePixelEscapingAtOnceBesideNeighboursThatDoNot) {
+  const TDeepView view = TipView("1e-100", 1000);
+  TDeepOracle oracle(view);
+  const TEscape middle = oracle.PixelEscape(8, 6);
+  EXPECT_TRUE(middle.Escaped);
+  EXPECT_EQ(middle.Count, 2);
+  EXPECT_FALSE(oracle.PixelEscape(9, 6).Escaped);
+  EXPECT_GT(oracle.PixelEscape(9, 5).Count, 100);
+  EXPECT_GT(oracle.PixelEscape(9, 7).Count, 100);
+  const std::vector<TColourValue> expected = oracle.Picture();
+  const std::unique_ptr<TDeepPicture> picture = Prepared(view);
+  ASSERT_NE(picture, nullptr);
+  ExpectSameColours(expected, PaintInRuns(*picture, 1), view.Width, "tip at 1e-100");
+}
+
+// ---- Sums of squares a few units from 4 ------------------------------------------------------
+
+// The pixels step by u = 2^(1 - p), the spacing of p-bit numbers just below 2, and the middle one
+// is -2: left of it the points -2 - k u round to even (-2 - u is a tie between -2 and -2 - 2u, and
+// goes to -2), and right of it the first sum a + b that the escape test reads is 4 - 4ku rounded,
+// a few units of the p-th bit below 4, after which the orbit stays near 2, a few more units away
+// at each pass. Any error in the last bit of a pass shows.
+class DeepNearFour : public testing::TestWithParam<std::int32_t> {};
+
+TEST_P(DeepNearFour, SumsOfSquaresNearFourAreDecidedAsTheDefinitionDecidesThem) {
+  const std::int32_t p = GetParam();
+  mpq_t unit;
+  mpq_init(unit);
+  mpq_set_ui(unit, 1, 1);
+  mpz_mul_2exp(mpq_denref(unit), mpq_denref(unit), p - 1);
+  const std::string side = (TQ() + TQ(DecimalText(unit)) * 16.0).Text();
+  mpq_clear(unit);
+  TDeepView view = ViewAround("-2", "0", side, 16, 12, 4 * p);
+  view.Precision = p;  // as --precision asks, below the default
+  TDeepOracle oracle(view);
+  // The sums the first tests read: -2 escapes at the second pass, -2 + u does not.
+  EXPECT_EQ(oracle.PixelEscape(8, 6).Count, 2);
+  EXPECT_FALSE(oracle.PixelEscape(9, 6).Escaped);
+  EXPECT_EQ(oracle.PixelEscape(7, 6).Count, 2);
+  const std::vector<TColourValue> expected = oracle.Picture();
+  ASSERT_GE(DistinctColours(expected), 4u);
+  const std::unique_ptr<TDeepPicture> picture = Prepared(view);
+  ASSERT_NE(picture, nullptr);
+  ExpectSameColours(expected, PaintInRuns(*picture, 3), view.Width,
+                    "near 4 at " + std::to_string(p) + " bits");
+}
+
+INSTANTIATE_TEST_SUITE_P(Bits, DeepNearFour, testing::Values(64, 128, 192, 1024));
+
+// ---- Parts, counts and the band engine -----------------------------------------------------
+
+// A column painted in runs of rows equals the column painted whole, whatever the runs, and each
+// Paint adds exactly its rows to Counts().Pixels.
+TEST(DeepPicture, RowRunsEqualTheWholeAndCountsAddUp) {
+  const TDeepView view = MiniBrotView(44, "1e-50", 16, 12, 44 * 8, 0.5, 0.37);
+  const std::unique_ptr<TDeepPicture> picture = Prepared(view);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->Counts().Pixels, 0u);
+  const std::vector<TColourValue> whole = PaintInRuns(*picture, 1);
+  const std::uint64_t pixels = std::uint64_t(view.Width) * std::uint64_t(view.Height);
+  EXPECT_EQ(picture->Counts().Pixels, pixels);
+  ExpectSameColours(DeepOraclePicture(view), whole, view.Width, "whole columns");
+  std::uint64_t painted = pixels;
+  for (const std::int32_t runs : {2, 3, 4, 12}) {
+    ExpectSameColours(whole, PaintInRuns(*picture, runs), view.Width,
+                      std::to_string(runs) + " runs a column");
+    painted += pixels;
+    const TDeepCounts counts = picture->Counts();
+    EXPECT_EQ(counts.Pixels, painted) << runs << " runs";
+    EXPECT_LE(counts.Rebased + counts.Reference + counts.Mpfr, counts.Pixels);
+  }
+  // A single pixel from the middle of a column, and a run at the bottom.
+  std::atomic<bool> stop{false};
+  TColourValue one = 0;
+  ASSERT_TRUE(picture->Paint(5, 7, 1, &one, stop));
+  EXPECT_EQ(one, whole[7 * 16 + 5]);
+  std::vector<TColourValue> bottom(3);
+  ASSERT_TRUE(picture->Paint(15, 9, 3, bottom.data(), stop));
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(bottom[r], whole[(9 + r) * 16 + 15]) << r;
+  EXPECT_EQ(picture->Counts().Pixels, painted + 4);
+}
+
+// As the program paints it: through the band engine, on two workers calling Paint at once.
+TEST(DeepPicture, BandEngineOnTwoWorkersPaintsTheDefinitionsPicture) {
+  const TDeepView view = TipView("1e-300", 2000, 0.25, 0.37);
+  std::shared_ptr<const TDeepPicture> picture = Prepared(view);
+  ASSERT_NE(picture, nullptr);
+  ExpectSameColours(DeepOraclePicture(view),
+                    PaintThroughBands(picture, nullptr, 0, view.Width, view.Height, 2), view.Width,
+                    "band engine");
+}
+
+// ---- 64 bits on views that today's mapping draws -----------------------------------------
+
+// Regions whose every pixel point is a double that today's mapping forms exactly (dyadic corners
+// and sides, widths that are powers of two), so that with p = 64 the deep picture's arithmetic is
+// today's arithmetic exactly, and its picture must be today's, byte for byte.
+struct TShallowCase {
+  const char* X;
+  const char* Y;
+  const char* Side;
+  std::int32_t Width, Height, Limit;
+};
+
+class DeepAt64Bits : public testing::TestWithParam<TShallowCase> {};
+
+TEST_P(DeepAt64Bits, EqualsTodaysPicture) {
+  SetFloatEnvironment();
+  const TShallowCase& c = GetParam();
+  const TRegion region{std::strtod(c.X, nullptr), std::strtod(c.Y, nullptr),
+                       std::strtod(c.Side, nullptr)};
+  ASSERT_FALSE(NeighboursShareCoordinates(region, c.Width, c.Height));
+  TDeepView view;
+  view.X = c.X, view.Y = c.Y, view.Side = c.Side;
+  view.Width = c.Width, view.Height = c.Height, view.Limit = c.Limit;
+  view.Precision = 64;
+  const std::vector<TColourValue> today =
+      PaintThroughBands(nullptr, &region, c.Limit, c.Width, c.Height, 2);
+  ASSERT_GE(DistinctColours(today), 8u);
+  const std::unique_ptr<TDeepPicture> picture = Prepared(view);
+  ASSERT_NE(picture, nullptr);
+  ExpectSameColours(today, PaintInRuns(*picture, 2), c.Width, "p = 64 against today's picture");
+  // And the oracle agrees with both: the definition at 64 bits is today's arithmetic.
+  ExpectSameColours(today, DeepOraclePicture(view), c.Width, "the definition at 64 bits");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, DeepAt64Bits,
+    testing::Values(TShallowCase{"-2.5", "-2", "4", 64, 48, 500},
+                    TShallowCase{"-0.75", "0.0625", "0.25", 32, 32, 2000},
+                    TShallowCase{"-1.78125", "-0.015625", "0.03125", 32, 24, 3000},
+                    TShallowCase{"-0.7490234375", "0.0947265625", "0.0078125", 64, 16, 5000}));
+
+}  // namespace
