@@ -3,11 +3,14 @@
 #include <gmp.h>
 #include <mpfr.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "core/deep/exact_decimal.h"
 #include "core/deep/mpfr_escape.h"
+#include "core/deep/perturbation.h"
 
 namespace {
 // The exact point of every pixel: X + col * SIDE / W and Y + (H - row) * SIDE / W.
@@ -27,6 +30,16 @@ class TExactMapping {
   ~TExactMapping() { mpq_clears(X_, Y_, Step_, static_cast<mpq_ptr>(nullptr)); }
   TExactMapping(const TExactMapping&) = delete;
   TExactMapping& operator=(const TExactMapping&) = delete;
+
+  // The exponent e of the pixel step, 2^(e-1) <= SIDE / W < 2^e.
+  long StepExponent() const {
+    mpfr_t step;
+    mpfr_init2(step, 53);
+    mpfr_set_q(step, Step_, MPFR_RNDN);
+    const long exponent = mpfr_get_exp(step);
+    mpfr_clear(step);
+    return exponent;
+  }
 
   // The pixel's point, rounded once to nearest (ties to even) at the precision of Cr and Ci.
   void Point(std::int32_t Column, std::int32_t Row, mpfr_t Cr, mpfr_t Ci) const {
@@ -52,11 +65,25 @@ class TExactMapping {
 struct TWorkerNumbers {
   explicit TWorkerNumbers(mpfr_prec_t Precision) : Escape(Precision) {
     mpfr_inits2(Precision, Cr, Ci, static_cast<mpfr_ptr>(nullptr));
+    mpfr_init2(Dc, 53);
   }
-  ~TWorkerNumbers() { mpfr_clears(Cr, Ci, static_cast<mpfr_ptr>(nullptr)); }
+  ~TWorkerNumbers() {
+    mpfr_clears(Cr, Ci, static_cast<mpfr_ptr>(nullptr));
+    mpfr_clear(Dc);
+  }
   TMpfrEscape Escape;
   mpfr_t Cr, Ci;
+  mpfr_t Dc;  // a part of c - C rounded once to a double's 53 bits
 };
+
+// Writes A - B, rounded once to 53 bits, as a double mantissa and a binary exponent, so that a
+// difference below the double range stays exact.
+void DifferenceParts(mpfr_t Scratch, const mpfr_t A, const mpfr_t B, double& Mantissa,
+                     long& Exponent) {
+  mpfr_sub(Scratch, A, B, MPFR_RNDN);
+  Exponent = 0;
+  Mantissa = mpfr_zero_p(Scratch) ? 0 : mpfr_get_d_2exp(&Exponent, Scratch, MPFR_RNDN);
+}
 
 TColourValue ColourOf(const TEscape& Escape) {
   return Escape.Escaped ? PaletteColour(Escape.Count) : 0;
@@ -64,36 +91,86 @@ TColourValue ColourOf(const TEscape& Escape) {
 }  // namespace
 
 struct TDeepPicture::TState {
-  explicit TState(const TDeepView& View) : View(View), Mapping(View) {}
+  explicit TState(const TDeepView& View) : View(View), Mapping(View) {
+    mpfr_inits2(View.Precision, Cr, Ci, static_cast<mpfr_ptr>(nullptr));
+  }
+  ~TState() { mpfr_clears(Cr, Ci, static_cast<mpfr_ptr>(nullptr)); }
   TDeepView View;
   TExactMapping Mapping;
+  // The reference: its point C and its orbit's states as doubles.
+  mpfr_t Cr, Ci;
+  std::vector<perturbation::TReferenceState> States;
+  double CNorm = 0;
+  int Scale = 0;
   mutable std::atomic<std::uint64_t> Pixels{0}, Rebased{0}, Reference{0}, Mpfr{0};
 };
 
 TDeepPicture::TDeepPicture(std::unique_ptr<TState> State) : State_(std::move(State)) {}
 TDeepPicture::~TDeepPicture() = default;
 
+namespace {
+// The pixel step's exponent below which the differences are held scaled (perturbation.h).
+constexpr long ScaledBelow = -900;
+}  // namespace
+
 std::unique_ptr<TDeepPicture> TDeepPicture::Prepare(const TDeepView& View,
                                                     const TReferenceProgress& Progress) {
-  (void)Progress;
-  return std::unique_ptr<TDeepPicture>(new TDeepPicture(std::make_unique<TState>(View)));
+  auto state = std::make_unique<TState>(View);
+  // The reference is the pixel in the picture's middle.
+  state->Mapping.Point(View.Width / 2, View.Height / 2, state->Cr, state->Ci);
+  // Rounded away from 0, and the sum raised past its own rounding.
+  state->CNorm =
+      (std::fabs(mpfr_get_d(state->Cr, MPFR_RNDA)) + std::fabs(mpfr_get_d(state->Ci, MPFR_RNDA))) *
+      perturbation::Spare;
+  const long step = state->Mapping.StepExponent();
+  state->Scale = step < ScaledBelow ? int(std::max<long>(step, -View.Precision)) : 0;
+
+  state->States.reserve(std::size_t(View.Limit) + 1);
+  TMpfrEscape escape(View.Precision);
+  std::int64_t passes = 0;
+  bool stopped = false;
+  escape.Run(
+      state->Cr, state->Ci, View.Limit, nullptr,
+      [&](const mpfr_t Zr, const mpfr_t Zi) {
+        state->States.push_back({mpfr_get_d(Zr, MPFR_RNDN), mpfr_get_d(Zi, MPFR_RNDN)});
+        return ++passes % 4096 != 0 || !Progress || Progress(passes);
+      },
+      &stopped);
+  if (stopped) return nullptr;
+  return std::unique_ptr<TDeepPicture>(new TDeepPicture(std::move(state)));
 }
 
 bool TDeepPicture::Paint(std::int32_t Column, std::int32_t FirstRow, std::int32_t Rows,
                          TColourValue* Out, const std::atomic<bool>& Stop) const {
   thread_local std::unique_ptr<TWorkerNumbers> numbers;
-  const mpfr_prec_t precision = State_->View.Precision;
+  const TState& state = *State_;
+  const mpfr_prec_t precision = state.View.Precision;
   if (!numbers || numbers->Escape.Precision() != precision)
     numbers = std::make_unique<TWorkerNumbers>(precision);
+  perturbation::TPixelInput input;
+  input.States = state.States.data();
+  input.StateCount = std::int64_t(state.States.size());
+  input.CNorm = state.CNorm;
+  input.Precision = state.View.Precision;
+  input.Limit = state.View.Limit;
+  input.Scale = state.Scale;
   for (std::int32_t r = 0; r < Rows; ++r) {
-    State_->Mapping.Point(Column, FirstRow + r, numbers->Cr, numbers->Ci);
-    bool stopped = false;
-    const TEscape escape =
-        numbers->Escape.Run(numbers->Cr, numbers->Ci, State_->View.Limit, &Stop, {}, &stopped);
-    if (stopped) return false;
+    state.Mapping.Point(Column, FirstRow + r, numbers->Cr, numbers->Ci);
+    DifferenceParts(numbers->Dc, numbers->Cr, state.Cr, input.DcR, input.DcRExp);
+    DifferenceParts(numbers->Dc, numbers->Ci, state.Ci, input.DcI, input.DcIExp);
+    const perturbation::TPixelResult perturbed = perturbation::Perturb(input, Stop);
+    TEscape escape = perturbed.Escape;
+    if (!perturbed.Decided) {
+      if (Stop.load(std::memory_order_relaxed)) return false;
+      bool stopped = false;
+      escape = numbers->Escape.Run(numbers->Cr, numbers->Ci, state.View.Limit, &Stop, {}, &stopped);
+      if (stopped) return false;
+      state.Mpfr.fetch_add(1, std::memory_order_relaxed);
+    } else if (perturbed.Rebased) {
+      state.Rebased.fetch_add(1, std::memory_order_relaxed);
+    }
     Out[r] = ColourOf(escape);
-    State_->Mpfr.fetch_add(1, std::memory_order_relaxed);
-    State_->Pixels.fetch_add(1, std::memory_order_relaxed);
+    state.Pixels.fetch_add(1, std::memory_order_relaxed);
   }
   return true;
 }
