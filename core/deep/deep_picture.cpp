@@ -125,7 +125,8 @@ std::unique_ptr<TDeepPicture> TDeepPicture::Prepare(const TDeepView& View,
   const long step = state->Mapping.StepExponent();
   state->Scale = step < ScaledBelow ? int(std::max<long>(step, -View.Precision)) : 0;
 
-  state->States.reserve(std::size_t(View.Limit) + 1);
+  // Grown as the orbit runs rather than reserved for the limit: an orbit that escapes early takes
+  // only what it stores, and growth by doubling keeps the reference within 32 bytes a pass.
   TMpfrEscape escape(View.Precision);
   std::int64_t passes = 0;
   bool stopped = false;
