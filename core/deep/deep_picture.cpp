@@ -102,7 +102,15 @@ struct TDeepPicture::TState {
   std::vector<perturbation::TReferenceState> States;
   double CNorm = 0;
   int Scale = 0;
-  mutable std::atomic<std::uint64_t> Pixels{0}, Rebased{0}, Reference{0}, Mpfr{0};
+  TEscape ReferenceEscape{0, false};
+  std::uint64_t References = 0;
+  mutable std::atomic<std::uint64_t> Pixels{0}, Rebased{0}, Mpfr{0};
+
+  // Makes the pixel's own orbit the reference; false when Progress stopped it.
+  bool RunReference(std::int32_t Column, std::int32_t Row, const TReferenceProgress& Progress,
+                    std::int64_t& Passes);
+  // What every pixel's perturbation shares.
+  perturbation::TPixelInput Input() const;
 };
 
 TDeepPicture::TDeepPicture(std::unique_ptr<TState> State) : State_(std::move(State)) {}
@@ -113,31 +121,94 @@ namespace {
 constexpr long ScaledBelow = -900;
 }  // namespace
 
+namespace {
+// A reference that escapes leaves the pixels that live longer to rebase onto its start with their
+// whole state as the difference, where double holds them no better than it holds the orbit: they
+// end in MPFR. So a reference that escapes is replaced, up to this many orbits in all, by the
+// probed pixel that lived longest, on a grid of this many pixels a side.
+constexpr int MaxReferences = 3;
+constexpr std::int32_t ProbeGrid = 8;
+}  // namespace
+
+bool TDeepPicture::TState::RunReference(std::int32_t Column, std::int32_t Row,
+                                        const TReferenceProgress& Progress, std::int64_t& Passes) {
+  Mapping.Point(Column, Row, Cr, Ci);
+  // Rounded away from 0, and the sum raised past its own rounding.
+  CNorm = (std::fabs(mpfr_get_d(Cr, MPFR_RNDA)) + std::fabs(mpfr_get_d(Ci, MPFR_RNDA))) *
+          perturbation::Spare;
+  States.clear();
+  TMpfrEscape escape(View.Precision);
+  mpfr_t rest;
+  mpfr_init2(rest, View.Precision);
+  bool stopped = false;
+  ReferenceEscape = escape.Run(
+      Cr, Ci, View.Limit, nullptr,
+      [&](const mpfr_t Zr, const mpfr_t Zi) {
+        perturbation::TReferenceState z;
+        z.Zr = mpfr_get_d(Zr, MPFR_RNDN);
+        z.Zi = mpfr_get_d(Zi, MPFR_RNDN);
+        // Z - Zd is exact at p bits: Zd's bits lie within Z's.
+        mpfr_sub_d(rest, Zr, z.Zr, MPFR_RNDN);
+        z.Lr = mpfr_get_d(rest, MPFR_RNDN);
+        mpfr_sub_d(rest, Zi, z.Zi, MPFR_RNDN);
+        z.Li = mpfr_get_d(rest, MPFR_RNDN);
+        States.push_back(z);
+        return ++Passes % 4096 != 0 || !Progress || Progress(Passes);
+      },
+      &stopped);
+  mpfr_clear(rest);
+  ++References;
+  return !stopped;
+}
+
+perturbation::TPixelInput TDeepPicture::TState::Input() const {
+  perturbation::TPixelInput input;
+  input.States = States.data();
+  input.StateCount = std::int64_t(States.size());
+  input.CNorm = CNorm;
+  input.Precision = View.Precision;
+  input.Limit = View.Limit;
+  input.Scale = Scale;
+  return input;
+}
+
 std::unique_ptr<TDeepPicture> TDeepPicture::Prepare(const TDeepView& View,
                                                     const TReferenceProgress& Progress) {
   auto state = std::make_unique<TState>(View);
-  // The reference is the pixel in the picture's middle.
-  state->Mapping.Point(View.Width / 2, View.Height / 2, state->Cr, state->Ci);
-  // Rounded away from 0, and the sum raised past its own rounding.
-  state->CNorm =
-      (std::fabs(mpfr_get_d(state->Cr, MPFR_RNDA)) + std::fabs(mpfr_get_d(state->Ci, MPFR_RNDA))) *
-      perturbation::Spare;
   const long step = state->Mapping.StepExponent();
   state->Scale = step < ScaledBelow ? int(std::max<long>(step, -View.Precision)) : 0;
+  // Reserved whole, but only the pages of the states stored become resident: an orbit that
+  // escapes early takes only what it stores.
+  state->States.reserve(std::size_t(View.Limit) + 1);
 
-  // Grown as the orbit runs rather than reserved for the limit: an orbit that escapes early takes
-  // only what it stores, and growth by doubling keeps the reference within 32 bytes a pass.
-  TMpfrEscape escape(View.Precision);
+  TWorkerNumbers numbers(View.Precision);
+  const std::atomic<bool> never{false};
   std::int64_t passes = 0;
-  bool stopped = false;
-  escape.Run(
-      state->Cr, state->Ci, View.Limit, nullptr,
-      [&](const mpfr_t Zr, const mpfr_t Zi) {
-        state->States.push_back({mpfr_get_d(Zr, MPFR_RNDN), mpfr_get_d(Zi, MPFR_RNDN)});
-        return ++passes % 4096 != 0 || !Progress || Progress(passes);
-      },
-      &stopped);
-  if (stopped) return nullptr;
+  // The first reference is the pixel in the picture's middle.
+  std::int32_t column = View.Width / 2, row = View.Height / 2;
+  for (;;) {
+    if (!state->RunReference(column, row, Progress, passes)) return nullptr;
+    if (!state->ReferenceEscape.Escaped || state->References == MaxReferences) break;
+    std::int32_t longest = state->ReferenceEscape.Count;
+    bool found = false;
+    perturbation::TPixelInput input = state->Input();
+    for (std::int32_t gx = 0; gx < ProbeGrid; ++gx) {
+      for (std::int32_t gy = 0; gy < ProbeGrid; ++gy) {
+        const std::int32_t c =
+            std::int32_t((2 * gx + 1) * std::int64_t{View.Width} / (2 * ProbeGrid));
+        const std::int32_t r =
+            std::int32_t((2 * gy + 1) * std::int64_t{View.Height} / (2 * ProbeGrid));
+        state->Mapping.Point(c, r, numbers.Cr, numbers.Ci);
+        DifferenceParts(numbers.Dc, numbers.Cr, state->Cr, input.DcR, input.DcRExp);
+        DifferenceParts(numbers.Dc, numbers.Ci, state->Ci, input.DcI, input.DcIExp);
+        const perturbation::TPixelResult probe = perturbation::Perturb(input, never);
+        const std::int32_t lived =
+            probe.Decided && !probe.Escape.Escaped ? View.Limit + 1 : probe.Reached;
+        if (lived > longest) longest = lived, column = c, row = r, found = true;
+      }
+    }
+    if (!found) break;
+  }
   return std::unique_ptr<TDeepPicture>(new TDeepPicture(std::move(state)));
 }
 
@@ -148,13 +219,7 @@ bool TDeepPicture::Paint(std::int32_t Column, std::int32_t FirstRow, std::int32_
   const mpfr_prec_t precision = state.View.Precision;
   if (!numbers || numbers->Escape.Precision() != precision)
     numbers = std::make_unique<TWorkerNumbers>(precision);
-  perturbation::TPixelInput input;
-  input.States = state.States.data();
-  input.StateCount = std::int64_t(state.States.size());
-  input.CNorm = state.CNorm;
-  input.Precision = state.View.Precision;
-  input.Limit = state.View.Limit;
-  input.Scale = state.Scale;
+  perturbation::TPixelInput input = state.Input();
   for (std::int32_t r = 0; r < Rows; ++r) {
     state.Mapping.Point(Column, FirstRow + r, numbers->Cr, numbers->Ci);
     DifferenceParts(numbers->Dc, numbers->Cr, state.Cr, input.DcR, input.DcRExp);
@@ -177,8 +242,7 @@ bool TDeepPicture::Paint(std::int32_t Column, std::int32_t FirstRow, std::int32_
 }
 
 TDeepCounts TDeepPicture::Counts() const {
-  return {State_->Pixels.load(), State_->Rebased.load(), State_->Reference.load(),
-          State_->Mpfr.load()};
+  return {State_->Pixels.load(), State_->Rebased.load(), State_->Mpfr.load(), State_->References};
 }
 
 const TDeepView& TDeepPicture::View() const {

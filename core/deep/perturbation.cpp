@@ -24,6 +24,13 @@ double PowerAtLeast(double Mantissa, long Exponent) {
   return std::max(std::ldexp(Mantissa, int(Exponent)), 0x1p-1074);
 }
 
+// S + T = A + B exactly, S = fl(A + B), under rounding to nearest without overflow.
+void TwoSum(double A, double B, double& S, double& T) {
+  S = A + B;
+  const double b = S - A;
+  T = (A - (S - b)) + (B - b);
+}
+
 // The parts of dc scaled by 2^-k, and what their rounding costs, for the scale k.
 struct TScaled {
   double DcR, DcI, Gamma, PixelUnit;
@@ -51,7 +58,10 @@ TPixelResult Perturb(const TPixelInput& In, const std::atomic<bool>& Stop) {
   double dr = 0, di = 0, e = 0;  // d^ and E^, scaled by 2^-k
   std::int64_t m = 0;
   for (std::int32_t count = 1;; ++count) {
-    if (count % StopStride == 0 && Stop.load(std::memory_order_relaxed)) return result;
+    if (count % StopStride == 0 && Stop.load(std::memory_order_relaxed)) {
+      result.Reached = count - 1;
+      return result;
+    }
     double zr = In.States[m].Zr, zi = In.States[m].Zi;
     double tr = k == 0 ? dr : std::ldexp(dr, k);
     double ti = k == 0 ? di : std::ldexp(di, k);
@@ -66,24 +76,43 @@ TPixelResult Perturb(const TPixelInput& In, const std::atomic<bool>& Stop) {
         (f * (2 * g + f) + testUnit * gf * gf + TestDoubleUnits * g * g + 0x1p-1070) * Spare;
     if (s - EscapeBound > d) {
       result.Decided = true;
+      result.Reached = count;
       result.Escape = {count, true};
       return result;
     }
-    if (!(s < EscapeBound - d)) return result;
+    if (!(s < EscapeBound - d)) {
+      result.Reached = count - 1;
+      return result;
+    }
     if (count >= In.Limit) {
       result.Decided = true;
+      result.Reached = count;
       result.Escape = {count, false};
       return result;
     }
     // Rebase to the reference's start where the pixel's orbit comes closer to 0 than its
     // difference, or where the stored reference ends; the state is kept, its bound becomes F.
     if (m + 1 >= In.StateCount || (k == 0 && s < dr * dr + di * di)) {
-      if (k != 0) return result;
+      if (k != 0) {
+        result.Reached = count;
+        return result;
+      }
+      const TReferenceState& z = In.States[m];
+      double rr, ri, lr, li;
+      TwoSum(zr, dr, rr, lr);
+      TwoSum(zi, di, ri, li);
+      lr += z.Lr;
+      li += z.Li;
+      dr = tr = rr + lr;
+      di = ti = ri + li;
+      e = (e +
+           (std::fabs(z.Lr) + std::fabs(z.Li) + std::fabs(dr) + std::fabs(di) + std::fabs(lr) +
+            std::fabs(li)) *
+               Unit +
+           0x1p-1072) *
+          Spare;
       m = 0;
       zr = zi = 0;
-      dr = tr = ar;
-      di = ti = ai;
-      e = f;
       zeta = 0x1p-1073;
       result.Rebased = true;
     }

@@ -61,8 +61,14 @@
 // fires. Were S >= 4 - D', fl(4 - D') <= S; so S < fl(4 - D') gives s_w < 4, it does not.
 //
 // Rebasing. Where the pixel's orbit comes closer to 0 than its difference (|ac| < |d|), or the
-// stored reference ends, the kernel goes on from the reference's start: m = 0, Z_0 = Zd_0 = 0, and
-// d = ac. The pixel's state is unchanged, and |w_n - (0 + ac)| <= F, so E carries across as F.
+// stored reference ends, the kernel goes on from the reference's start: m = 0, Z_0 = 0, and the
+// new difference is the pixel's state Z_m + d formed again from the reference's second double:
+// with s + t = Zd + d exactly (the two-sum, exact under rounding to nearest without overflow),
+// d' = fl(s + fl(t + L)), and
+//   |w_n - d'| <= E_n + u (|L_r| + |L_i|) + u |d'|_1 + u |t + L|_1 + 2^-1072 =: E',
+// the error of L, the two roundings and their underflow. Zd's own error (about u |Z|, which at a
+// rebase is about |d| and would swamp the small state that made the rebase worth it) never
+// enters E; the escape test alone pays it, in F.
 //
 // Depth past the double's exponent. Below about 2^-1000 the difference would leave the double
 // range, so the kernel holds d = 2^k d^ and E = 2^k E^ with an integer k <= 0 and d^, E^ doubles;
@@ -84,8 +90,11 @@ inline constexpr double Unit = 0x1p-53;
 inline constexpr double Spare = 1 + 0x1p-40;
 
 // The stored reference: its states Zd_0 = 0 up to the last state its last pass computed.
+// Each part of Z_m as the double nearest to it and the double nearest to what that misses, so
+// that |Z - (Zd + L)| <= u |L| per part: the kernel's passes read Zd alone, a rebase the sum.
 struct TReferenceState {
   double Zr, Zi;
+  double Lr, Li;
 };
 
 // What one pixel's perturbation knows of the picture and the pixel.
@@ -105,6 +114,7 @@ struct TPixelInput {
 struct TPixelResult {
   bool Decided = false;
   bool Rebased = false;
+  std::int32_t Reached = 0;  // the passes whose test was decided
   TEscape Escape{0, false};
 };
 
