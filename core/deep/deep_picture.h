@@ -14,10 +14,12 @@
 
 // How the pixels painted so far were decided.
 struct TDeepCounts {
-  std::uint64_t Pixels = 0;     // painted
-  std::uint64_t Rebased = 0;    // decided by perturbation after at least one rebase
-  std::uint64_t Reference = 0;  // needed a second reference orbit
-  std::uint64_t Mpfr = 0;       // left to the definition's own loop in MPFR
+  std::uint64_t Pixels = 0;   // painted
+  std::uint64_t Rebased = 0;  // decided by perturbation after at least one rebase
+  std::uint64_t Mpfr = 0;     // left to the definition's own loop in MPFR
+  // Reference orbits computed, 1 or more: one that escapes is replaced by the longest-lived
+  // pixel of a probe (deep_picture.cpp).
+  std::uint64_t References = 0;
 };
 
 class TDeepPicture final : public TColumnPainter {
@@ -26,9 +28,9 @@ class TDeepPicture final : public TColumnPainter {
   using TReferenceProgress = std::function<bool(std::int64_t PassesDone)>;
 
   // Prepares View's picture: its exact pixel positions and its reference orbit, which runs up to
-  // View.Limit passes in MPFR on the caller's thread. Null when Progress stopped it. View must be
-  // valid: decimal numbers, SIDE above 0, a size of 1 or more, a limit of 1 or more and a
-  // precision from MinPrecision to MaxPrecision.
+  // View.Limit passes in MPFR on the caller's thread (up to three times, see TDeepCounts). Null
+  // when Progress stopped it. View must be valid: decimal numbers, SIDE above 0, a size of 1 or
+  // more, a limit of 1 or more and a precision from MinPrecision to MaxPrecision.
   static std::unique_ptr<TDeepPicture> Prepare(const TDeepView& View,
                                                const TReferenceProgress& Progress = {});
   ~TDeepPicture() override;

@@ -64,6 +64,7 @@ bool NeighboursShareCoordinates(const TRegion& Region, std::int32_t Width, std::
 }
 
 std::uint64_t ReferenceBytes(std::int32_t Limit) {
-  // One stored state a pass, from z_0 up to the state the last pass computes: two doubles each.
-  return (std::uint64_t(std::max(Limit, 0)) + 1) * 2 * sizeof(double);
+  // One stored state a pass, from z_0 up to the state the last pass computes: four doubles each
+  // (perturbation.h).
+  return (std::uint64_t(std::max(Limit, 0)) + 1) * 4 * sizeof(double);
 }
