@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -157,67 +158,163 @@ std::size_t DistinctColours(const std::vector<TColourValue>& Colours) {
 
 // ---- Views ---------------------------------------------------------------------------------
 
-// The nucleus of the mini-brot of period Period on the real axis nearest -2, by Newton's method
-// on z_Period(c) = 0 in MPFR at Bits bits from -2 + 4^(1 - Period), where the orbit of c stays
-// near the repelling fixed point 2 for Period - 2 passes and then falls back onto 0; and the
-// mini-brot's size by the usual estimate 1 / (beta * lambda^2), lambda the product of 2 z_k over
-// its cycle and beta the sum of the inverses of its partial products.
+// A mini-brot's nucleus, found by Newton's method on z_Period(c) = 0 in MPFR, with its size by
+// the usual estimate 1 / |beta lambda^2|, lambda the product of 2 z_k over the cycle and beta the
+// sum of the inverses of its partial products.
 struct TNucleus {
-  std::string Centre;  // exact decimal text of the nucleus as found
-  std::string Size;    // the size, to two digits
+  std::string Re, Im;  // exact decimal texts of the nucleus as found
+  std::string Size;    // the estimated size, to two digits
 };
 
-TNucleus RealNucleusNearMinusTwo(int Period, mpfr_prec_t Bits) {
-  mpfr_t c, z, dz, t, step, lambda, beta;
-  mpfr_inits2(Bits, c, z, dz, t, step, lambda, beta, nullptr);
-  mpfr_set_ui(c, 1, MPFR_RNDN);
-  mpfr_mul_2si(c, c, -2 * (Period - 1), MPFR_RNDN);
-  mpfr_sub_ui(c, c, 2, MPFR_RNDN);
+// A complex number of MPFR parts, for the search alone.
+struct TComplex {
+  explicit TComplex(mpfr_prec_t Bits) { mpfr_inits2(Bits, Re, Im, nullptr); }
+  ~TComplex() { mpfr_clears(Re, Im, nullptr); }
+  TComplex(const TComplex&) = delete;
+  TComplex& operator=(const TComplex&) = delete;
+  mpfr_t Re, Im;
+};
+
+// Out = A * B (Out may be A or B).
+void Multiply(TComplex& Out, const TComplex& A, const TComplex& B, mpfr_t T1, mpfr_t T2) {
+  mpfr_mul(T1, A.Re, B.Re, MPFR_RNDN);
+  mpfr_mul(T2, A.Im, B.Im, MPFR_RNDN);
+  mpfr_sub(T1, T1, T2, MPFR_RNDN);
+  mpfr_mul(T2, A.Re, B.Im, MPFR_RNDN);
+  mpfr_fma(Out.Im, A.Im, B.Re, T2, MPFR_RNDN);
+  mpfr_set(Out.Re, T1, MPFR_RNDN);
+}
+
+// Out = A / B (Out distinct from both).
+void Divide(TComplex& Out, const TComplex& A, const TComplex& B, mpfr_t T1, mpfr_t T2) {
+  mpfr_sqr(T1, B.Re, MPFR_RNDN);
+  mpfr_fma(T1, B.Im, B.Im, T1, MPFR_RNDN);  // |B|^2
+  mpfr_mul(T2, A.Re, B.Re, MPFR_RNDN);
+  mpfr_fma(Out.Re, A.Im, B.Im, T2, MPFR_RNDN);
+  mpfr_div(Out.Re, Out.Re, T1, MPFR_RNDN);
+  mpfr_mul(T2, A.Re, B.Im, MPFR_RNDN);
+  mpfr_fms(Out.Im, A.Im, B.Re, T2, MPFR_RNDN);
+  mpfr_div(Out.Im, Out.Im, T1, MPFR_RNDN);
+}
+
+std::string ExactText(const mpfr_t V) {
+  mpq_t q;
+  mpq_init(q);
+  mpfr_get_q(q, V);
+  const std::string text = DecimalText(q);
+  mpq_clear(q);
+  return text;
+}
+
+// Newton's method from (SeedRe, SeedIm) at Bits bits. Expects it to settle, and the orbit to come
+// near 0 at no pass before Period (so that the nucleus found is of that period).
+TNucleus NucleusFrom(const mpfr_t SeedRe, const mpfr_t SeedIm, int Period, mpfr_prec_t Bits) {
+  TComplex c(Bits), z(Bits), dz(Bits), step(Bits), lambda(Bits), beta(Bits), inverse(Bits);
+  mpfr_t t1, t2;
+  mpfr_inits2(Bits, t1, t2, nullptr);
+  mpfr_set(c.Re, SeedRe, MPFR_RNDN);
+  mpfr_set(c.Im, SeedIm, MPFR_RNDN);
   bool converged = false;
   for (int i = 0; i < 100 && !converged; ++i) {
-    mpfr_set_zero(z, 1);
-    mpfr_set_zero(dz, 1);
+    mpfr_set_zero(z.Re, 1), mpfr_set_zero(z.Im, 1);
+    mpfr_set_zero(dz.Re, 1), mpfr_set_zero(dz.Im, 1);
     for (int k = 0; k < Period; ++k) {
-      mpfr_mul(dz, dz, z, MPFR_RNDN);  // dz <- 2 z dz + 1
-      mpfr_mul_2ui(dz, dz, 1, MPFR_RNDN);
-      mpfr_add_ui(dz, dz, 1, MPFR_RNDN);
-      mpfr_sqr(z, z, MPFR_RNDN);  // z <- z^2 + c
-      mpfr_add(z, z, c, MPFR_RNDN);
+      Multiply(dz, dz, z, t1, t2);  // dz <- 2 z dz + 1
+      mpfr_mul_2ui(dz.Re, dz.Re, 1, MPFR_RNDN);
+      mpfr_mul_2ui(dz.Im, dz.Im, 1, MPFR_RNDN);
+      mpfr_add_ui(dz.Re, dz.Re, 1, MPFR_RNDN);
+      Multiply(z, z, z, t1, t2);  // z <- z^2 + c
+      mpfr_add(z.Re, z.Re, c.Re, MPFR_RNDN);
+      mpfr_add(z.Im, z.Im, c.Im, MPFR_RNDN);
     }
-    mpfr_div(step, z, dz, MPFR_RNDN);
-    mpfr_sub(c, c, step, MPFR_RNDN);
-    converged = mpfr_zero_p(step) || mpfr_get_exp(step) < -mpfr_exp_t(Bits) + 16;
+    Divide(step, z, dz, t1, t2);
+    mpfr_sub(c.Re, c.Re, step.Re, MPFR_RNDN);
+    mpfr_sub(c.Im, c.Im, step.Im, MPFR_RNDN);
+    const auto small = [&](const mpfr_t v) {
+      return mpfr_zero_p(v) || mpfr_get_exp(v) < -mpfr_exp_t(Bits) + 16;
+    };
+    converged = small(step.Re) && small(step.Im);
   }
   EXPECT_TRUE(converged) << "Newton's method did not settle on a nucleus of period " << Period;
-  // The orbit comes back to 0 only at the period: no pass before it comes near 0.
-  mpfr_set_zero(z, 1);
-  mpfr_set_ui(lambda, 1, MPFR_RNDN);
-  mpfr_set_ui(beta, 1, MPFR_RNDN);
+  mpfr_set_zero(z.Re, 1), mpfr_set_zero(z.Im, 1);
+  mpfr_set_ui(lambda.Re, 1, MPFR_RNDN), mpfr_set_zero(lambda.Im, 1);
+  mpfr_set_ui(beta.Re, 1, MPFR_RNDN), mpfr_set_zero(beta.Im, 1);
   for (int k = 1; k < Period; ++k) {
-    mpfr_sqr(z, z, MPFR_RNDN);
-    mpfr_add(z, z, c, MPFR_RNDN);
-    EXPECT_GT(mpfr_get_exp(z), -64) << "pass " << k << " of the nucleus of period " << Period;
-    mpfr_mul(lambda, lambda, z, MPFR_RNDN);
-    mpfr_mul_2ui(lambda, lambda, 1, MPFR_RNDN);
-    mpfr_ui_div(t, 1, lambda, MPFR_RNDN);
-    mpfr_add(beta, beta, t, MPFR_RNDN);
+    Multiply(z, z, z, t1, t2);
+    mpfr_add(z.Re, z.Re, c.Re, MPFR_RNDN);
+    mpfr_add(z.Im, z.Im, c.Im, MPFR_RNDN);
+    mpfr_hypot(t1, z.Re, z.Im, MPFR_RNDN);
+    EXPECT_GT(mpfr_get_d(t1, MPFR_RNDN), 1e-20) << "pass " << k << " of period " << Period;
+    Multiply(lambda, lambda, z, t1, t2);
+    mpfr_mul_2ui(lambda.Re, lambda.Re, 1, MPFR_RNDN);
+    mpfr_mul_2ui(lambda.Im, lambda.Im, 1, MPFR_RNDN);
+    mpfr_set_ui(step.Re, 1, MPFR_RNDN), mpfr_set_zero(step.Im, 1);
+    Divide(inverse, step, lambda, t1, t2);
+    mpfr_add(beta.Re, beta.Re, inverse.Re, MPFR_RNDN);
+    mpfr_add(beta.Im, beta.Im, inverse.Im, MPFR_RNDN);
   }
-  mpfr_sqr(t, lambda, MPFR_RNDN);
-  mpfr_mul(t, t, beta, MPFR_RNDN);
-  mpfr_ui_div(t, 1, t, MPFR_RNDN);
-  mpfr_abs(t, t, MPFR_RNDN);
+  // |beta lambda^2| = |beta| |lambda|^2
+  mpfr_hypot(t1, lambda.Re, lambda.Im, MPFR_RNDN);
+  mpfr_sqr(t1, t1, MPFR_RNDN);
+  mpfr_hypot(t2, beta.Re, beta.Im, MPFR_RNDN);
+  mpfr_mul(t1, t1, t2, MPFR_RNDN);
+  mpfr_ui_div(t1, 1, t1, MPFR_RNDN);
   mpfr_exp_t exponent = 0;
-  char* digits = mpfr_get_str(nullptr, &exponent, 10, 2, t, MPFR_RNDN);
-  TNucleus nucleus;
-  nucleus.Size = std::string("0.") + digits + "e" + std::to_string(exponent);
+  char* digits = mpfr_get_str(nullptr, &exponent, 10, 2, t1, MPFR_RNDN);
+  TNucleus nucleus{ExactText(c.Re), ExactText(c.Im),
+                   std::string("0.") + digits + "e" + std::to_string(exponent)};
   mpfr_free_str(digits);
-  mpq_t exact;
-  mpq_init(exact);
-  mpfr_get_q(exact, c);
-  nucleus.Centre = DecimalText(exact);
-  mpq_clear(exact);
-  mpfr_clears(c, z, dz, t, step, lambda, beta, nullptr);
+  mpfr_clears(t1, t2, nullptr);
   return nucleus;
+}
+
+// The mini-brot of period Period on the real axis nearest -2, from -2 + 4^(1 - Period): the orbit
+// of such a c stays near the repelling fixed point 2 for Period - 2 passes, then falls back onto
+// 0. Its sums of squares lie near 4 for most of the period.
+TNucleus NucleusNearMinusTwo(int Period) {
+  const mpfr_prec_t bits = mpfr_prec_t(4.5 * Period) + 256;
+  mpfr_t re, im;
+  mpfr_inits2(bits, re, im, nullptr);
+  mpfr_set_ui(re, 1, MPFR_RNDN);
+  mpfr_mul_2si(re, re, -2 * (Period - 1), MPFR_RNDN);
+  mpfr_sub_ui(re, re, 2, MPFR_RNDN);
+  mpfr_set_zero(im, 1);
+  TNucleus n = NucleusFrom(re, im, Period, bits);
+  mpfr_clears(re, im, nullptr);
+  return n;
+}
+
+// A mini-brot of period Period near i, from i + 2.3784^-Period e^(0.1 i): i's orbit falls onto
+// the cycle -1 + i, -i, which multiplies distances by |4 (-1 + i)(-i)|^(1/2) = 2.3784 a pass, so
+// mini-brots of period P lie about 2.3784^-P from i, and measure about the square of that.
+TNucleus NucleusNearI(int Period) {
+  const mpfr_prec_t bits = mpfr_prec_t(4 * Period) + 256;
+  mpfr_t re, im, r;
+  mpfr_inits2(bits, re, im, r, nullptr);
+  mpfr_set_d(r, 2.3784, MPFR_RNDN);
+  mpfr_pow_si(r, r, -Period, MPFR_RNDN);
+  mpfr_set_d(re, std::cos(0.1), MPFR_RNDN);
+  mpfr_mul(re, re, r, MPFR_RNDN);
+  mpfr_set_d(im, std::sin(0.1), MPFR_RNDN);
+  mpfr_mul(im, im, r, MPFR_RNDN);
+  mpfr_add_ui(im, im, 1, MPFR_RNDN);
+  TNucleus n = NucleusFrom(re, im, Period, bits);
+  mpfr_clears(re, im, r, nullptr);
+  return n;
+}
+
+// Size times Factor, to two digits.
+std::string Times(const std::string& Size, int Factor) {
+  mpfr_t v;
+  mpfr_init2(v, 64);
+  mpfr_set_str(v, Size.c_str(), 10, MPFR_RNDN);
+  mpfr_mul_ui(v, v, Factor, MPFR_RNDN);
+  mpfr_exp_t exponent = 0;
+  char* digits = mpfr_get_str(nullptr, &exponent, 10, 2, v, MPFR_RNDN);
+  const std::string text = std::string("0.") + digits + "e" + std::to_string(exponent);
+  mpfr_free_str(digits);
+  mpfr_clear(v);
+  return text;
 }
 
 // A view Width by Height with side Side whose pixel (Width / 2 + Dx, Height / 2 + Dy) lies on
@@ -241,11 +338,16 @@ TDeepView ViewAround(const std::string& Centre, const std::string& CentreY, cons
   return view;
 }
 
-// The mini-brot of period Period near -2 seen on a side of Side.
-TDeepView MiniBrotView(int Period, const std::string& Side, std::int32_t Width, std::int32_t Height,
-                       std::int32_t Limit, double Dx = 0, double Dy = 0) {
-  const TNucleus n = RealNucleusNearMinusTwo(Period, mpfr_prec_t(4.5 * Period) + 256);
-  return ViewAround(n.Centre, "0", Side, Width, Height, Limit, Dx, Dy);
+// The mini-brot of period Period near -2, or near i, seen on a side of Side.
+TDeepView AntennaMiniBrot(int Period, const std::string& Side, std::int32_t Width,
+                          std::int32_t Height, std::int32_t Limit, double Dx = 0, double Dy = 0) {
+  const TNucleus n = NucleusNearMinusTwo(Period);
+  return ViewAround(n.Re, n.Im, Side, Width, Height, Limit, Dx, Dy);
+}
+TDeepView MiniBrotNearI(int Period, const std::string& Side, std::int32_t Width,
+                        std::int32_t Height, std::int32_t Limit, double Dx = 0, double Dy = 0) {
+  const TNucleus n = NucleusNearI(Period);
+  return ViewAround(n.Re, n.Im, Side, Width, Height, Limit, Dx, Dy);
 }
 
 // The tip of the set's antenna, -2, where the middle pixel sits: the pixels left of it escape at
@@ -280,14 +382,23 @@ const TDepthCase DepthCases[] = {
        return v;
      },
      1, 40},
+    // Filaments ending at the point i, whose orbit falls onto a repelling 2-cycle.
+    {"filament_1e20", [] { return ViewAround("0", "1", "1e-20", 16, 12, 1000, 0.3, 0.2); }, 2, 8},
     {"tip_1e50", [] { return TipView("1e-50", 1000); }, 2, 4},
-    // Period 44 nearest -2: a mini-brot about 7e-52 across, among its own decorations.
-    {"minibrot_1e50", [] { return MiniBrotView(44, "1e-50", 16, 12, 44 * 8, 0, 0.37); }, 3, 10},
-    {"minibrot_1e100", [] { return MiniBrotView(86, "1e-100", 16, 12, 86 * 12, 0.25, 0); }, 1, 10},
+    {"filament_1e50", [] { return ViewAround("0", "1", "1e-50", 16, 12, 2000, 0.3, 0.2); }, 3, 8},
+    {"minibrot_1e50", [] { return MiniBrotNearI(70, "1e-50", 16, 12, 70 * 12, 0, 0.37); }, 1, 10},
+    {"antenna_minibrot_1e50", [] { return AntennaMiniBrot(44, "1e-50", 16, 12, 44 * 8, 0, 0.37); },
+     3, 10},
+    {"minibrot_1e100", [] { return MiniBrotNearI(136, "1e-100", 16, 12, 136 * 12, 0.25, 0); }, 1,
+     10},
     {"tip_1e300", [] { return TipView("1e-300", 2000, 0.5, 0.37); }, 5, 4},
-    {"minibrot_1e300", [] { return MiniBrotView(252, "1e-300", 16, 12, 252 * 12); }, 2, 10},
+    {"minibrot_1e300", [] { return MiniBrotNearI(402, "1e-300", 16, 12, 402 * 12); }, 2, 10},
+    {"antenna_minibrot_1e300", [] { return AntennaMiniBrot(252, "1e-300", 16, 12, 252 * 12); }, 2,
+     10},
     {"tip_1e1000", [] { return TipView("1e-1000", 2500, 0, 0.5); }, 3, 4},
-    {"minibrot_1e1000", [] { return MiniBrotView(833, "1e-1000", 8, 6, 833 * 12, 0, 0.37); }, 1, 6},
+    {"filament_1e1000", [] { return ViewAround("0", "1", "1e-1000", 8, 6, 4000, 0.3, 0.2); }, 2, 6},
+    {"minibrot_1e1000", [] { return MiniBrotNearI(1332, "1e-1000", 8, 6, 1332 * 12, 0, 0.37); }, 1,
+     6},
 };
 
 class DeepDepths : public testing::TestWithParam<TDepthCase> {};
@@ -305,7 +416,8 @@ TEST_P(DeepDepths, PictureEqualsTheDefinition) {
       std::string(GetParam().Name) + " at " + std::to_string(view.Precision) + " bits");
   const TDeepCounts counts = picture->Counts();
   EXPECT_EQ(counts.Pixels, std::uint64_t(view.Width) * std::uint64_t(view.Height));
-  EXPECT_LE(counts.Rebased + counts.Reference + counts.Mpfr, counts.Pixels);
+  EXPECT_LE(counts.Rebased + counts.Mpfr, counts.Pixels);
+  EXPECT_GE(counts.References, 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeepDepths, testing::ValuesIn(DepthCases),
@@ -315,31 +427,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeepDepths, testing::ValuesIn(DepthCases),
 
 // ---- Mini-brots and early escapes ----------------------------------------------------------
 
-// Centred on the nucleus of a mini-brot of period 503: the middle pixel's orbit, which a
+// Centred on the nucleus of a mini-brot of period 503 near i: the middle pixel's orbit, which a
 // perturbation engine would take for its reference, comes back to within the pixel's distance of
-// 0 at pass 503 and again at every multiple of it, while the pixels around escape after eight to
-// ten periods.
+// 0 at pass 503 and again at every multiple of it, while the pixels around escape after several
+// periods or not at all.
 TEST(DeepPicture, ViewCentredOnANucleusOfPeriodAbove500) {
-  const TNucleus n = RealNucleusNearMinusTwo(503, 4 * 503 + 512);
+  const TNucleus n = NucleusNearI(503);
   ASSERT_FALSE(HasFailure());
-  // Forty estimated sizes across: the mini-brot itself is narrower than a pixel, on the real axis
-  // (the middle row, all black), among its decorations.
-  mpfr_t size;
-  mpfr_init2(size, 64);
-  mpfr_set_str(size, n.Size.c_str(), 10, MPFR_RNDN);
-  mpfr_mul_ui(size, size, 40, MPFR_RNDN);
-  mpfr_exp_t exponent = 0;
-  char* digits = mpfr_get_str(nullptr, &exponent, 10, 2, size, MPFR_RNDN);
-  const std::string side = std::string("0.") + digits + "e" + std::to_string(exponent);
-  mpfr_free_str(digits);
-  mpfr_clear(size);
-  const TDeepView view = ViewAround(n.Centre, "0", side, 8, 6, 503 * 12);
+  // Sixteen estimated sizes across: the mini-brot spans a few pixels in the middle.
+  const TDeepView view = ViewAround(n.Re, n.Im, Times(n.Size, 16), 16, 12, 503 * 12);
   ASSERT_GE(view.Precision, 1024) << "the mini-brot should lie far past the doubles' reach";
   TDeepOracle oracle(view);
-  // The middle pixel is the nucleus rounded to p bits: its orbit stays near the cycle through 0.
-  EXPECT_FALSE(oracle.PixelEscape(4, 3).Escaped);
+  // The middle pixel is the nucleus rounded to p bits: its orbit stays on the cycle through 0.
+  EXPECT_FALSE(oracle.PixelEscape(8, 6).Escaped);
   const std::vector<TColourValue> expected = oracle.Picture();
-  ASSERT_GE(DistinctColours(expected), 6u);
+  ASSERT_GE(DistinctColours(expected), 10u);
   const std::unique_ptr<TDeepPicture> picture = Prepared(view);
   ASSERT_NE(picture, nullptr);
   ExpectSameColours(expected, PaintInRuns(*picture, 2), view.Width, "period 503");
@@ -402,7 +504,7 @@ INSTANTIATE_TEST_SUITE_P(Bits, DeepNearFour, testing::Values(64, 128, 192, 1024)
 // A column painted in runs of rows equals the column painted whole, whatever the runs, and each
 // Paint adds exactly its rows to Counts().Pixels.
 TEST(DeepPicture, RowRunsEqualTheWholeAndCountsAddUp) {
-  const TDeepView view = MiniBrotView(44, "1e-50", 16, 12, 44 * 8, 0.5, 0.37);
+  const TDeepView view = MiniBrotNearI(70, "1e-50", 16, 12, 70 * 12, 0.5, 0.37);
   const std::unique_ptr<TDeepPicture> picture = Prepared(view);
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->Counts().Pixels, 0u);
@@ -417,7 +519,8 @@ TEST(DeepPicture, RowRunsEqualTheWholeAndCountsAddUp) {
     painted += pixels;
     const TDeepCounts counts = picture->Counts();
     EXPECT_EQ(counts.Pixels, painted) << runs << " runs";
-    EXPECT_LE(counts.Rebased + counts.Reference + counts.Mpfr, counts.Pixels);
+    EXPECT_LE(counts.Rebased + counts.Mpfr, counts.Pixels);
+    EXPECT_GE(counts.References, 1u);
   }
   // A single pixel from the middle of a column, and a run at the bottom.
   std::atomic<bool> stop{false};
@@ -430,9 +533,10 @@ TEST(DeepPicture, RowRunsEqualTheWholeAndCountsAddUp) {
   EXPECT_EQ(picture->Counts().Pixels, painted + 4);
 }
 
-// As the program paints it: through the band engine, on two workers calling Paint at once.
+// As the program paints it: through the band engine, on two workers calling Paint at once, on a
+// view that perturbation decides.
 TEST(DeepPicture, BandEngineOnTwoWorkersPaintsTheDefinitionsPicture) {
-  const TDeepView view = TipView("1e-300", 2000, 0.25, 0.37);
+  const TDeepView view = MiniBrotNearI(70, "1e-50", 16, 12, 70 * 12, 0.25, 0.37);
   std::shared_ptr<const TDeepPicture> picture = Prepared(view);
   ASSERT_NE(picture, nullptr);
   ExpectSameColours(DeepOraclePicture(view),
