@@ -533,6 +533,33 @@ TEST(DeepPicture, RowRunsEqualTheWholeAndCountsAddUp) {
   EXPECT_EQ(picture->Counts().Pixels, painted + 4);
 }
 
+// Prepare tells how far the reference orbit has run, in passes that only grow and never pass
+// the limit, and gives up at once when told to stop.
+TEST(DeepPicture, PrepareReportsTheReferencesProgressAndStopsWhenTold) {
+  // Inside the main cardioid: no pixel escapes, so every reference runs to the limit.
+  const TDeepView view = ViewAround("-0.1", "0.1", "1e-30", 2, 2, 200000);
+  std::vector<std::int64_t> told;
+  const std::unique_ptr<TDeepPicture> picture =
+      TDeepPicture::Prepare(view, [&](std::int64_t Passes) {
+        told.push_back(Passes);
+        return true;
+      });
+  ASSERT_NE(picture, nullptr);
+  ASSERT_FALSE(told.empty());
+  for (std::size_t i = 0; i < told.size(); ++i) {
+    EXPECT_GT(told[i], i == 0 ? 0 : told[i - 1]) << i;
+    EXPECT_LE(told[i], view.Limit) << i;
+  }
+  ExpectSameColours(DeepOraclePicture(view), PaintInRuns(*picture, 1), view.Width, "inside");
+  int calls = 0;
+  const std::unique_ptr<TDeepPicture> stopped = TDeepPicture::Prepare(view, [&](std::int64_t) {
+    ++calls;
+    return false;
+  });
+  EXPECT_EQ(stopped, nullptr);
+  EXPECT_EQ(calls, 1);
+}
+
 // As the program paints it: through the band engine, on two workers calling Paint at once, on a
 // view that perturbation decides.
 TEST(DeepPicture, BandEngineOnTwoWorkersPaintsTheDefinitionsPicture) {
