@@ -338,12 +338,15 @@ TDeepView ViewAround(const std::string& Centre, const std::string& CentreY, cons
   return view;
 }
 
-// The mini-brot of period Period near -2, or near i, seen on a side of Side.
+// The mini-brot of period Period near -2, seen on a side of Side: one whose orbits stay near 2,
+// with sums of squares near 4, for most of each period.
 TDeepView AntennaMiniBrot(int Period, const std::string& Side, std::int32_t Width,
                           std::int32_t Height, std::int32_t Limit, double Dx = 0, double Dy = 0) {
   const TNucleus n = NucleusNearMinusTwo(Period);
   return ViewAround(n.Re, n.Im, Side, Width, Height, Limit, Dx, Dy);
 }
+// The mini-brot of period Period near i, seen on a side of Side: its orbits come back near 0 at
+// every period, where a perturbation engine rebases.
 TDeepView MiniBrotNearI(int Period, const std::string& Side, std::int32_t Width,
                         std::int32_t Height, std::int32_t Limit, double Dx = 0, double Dy = 0) {
   const TNucleus n = NucleusNearI(Period);
@@ -370,6 +373,9 @@ void PrintTo(const TDepthCase& Case, std::ostream* Out) {
   *Out << Case.Name;
 }
 
+// Sides 1e-20 to 1e-1000; at each, views that a perturbation engine can decide (filaments and
+// mini-brots near i, the seahorse valley) and views that it must leave to MPFR (the antenna).
+// Each mini-brot's side is 12 to 60 of its estimated sizes, and its limit 8 to 12 periods.
 const TDepthCase DepthCases[] = {
     {"seahorse_1e20",
      [] {
