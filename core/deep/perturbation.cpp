@@ -62,6 +62,7 @@ TPixelResult Perturb(const TPixelInput& In, const std::atomic<bool>& Stop) {
       result.Reached = count - 1;
       return result;
     }
+    if (In.Trace != nullptr) In.Trace(In.TraceContext, count, m, k, dr, di, e);
     double zr = In.States[m].Zr, zi = In.States[m].Zi;
     double tr = k == 0 ? dr : std::ldexp(dr, k);
     double ti = k == 0 ? di : std::ldexp(di, k);

@@ -109,6 +109,13 @@ struct TPixelInput {
   double DcR = 0, DcI = 0;
   long DcRExp = 0, DcIExp = 0;
   int Scale = 0;  // k at the start, 0 or below: about the exponent of the pixel step
+  // Told, as each pass begins, what the kernel holds of the state the pass tests: the pixel's
+  // p-bit state lies within 2^K E of Z_M + 2^K (Dr, Di). For the tests of the bound; null in
+  // pictures.
+  using TTrace = void (*)(void* Context, std::int32_t Count, std::int64_t M, int K, double Dr,
+                          double Di, double E);
+  TTrace Trace = nullptr;
+  void* TraceContext = nullptr;
 };
 
 struct TPixelResult {

@@ -1,0 +1,221 @@
+// Holds the perturbation kernel's bound to the pixels' own p-bit orbits, pass by pass: at every
+// pass, the orbit that MPFR computes by the definition lies within the bound of what the kernel
+// holds, and every pixel the kernel decides gets the definition's escape count.
+#include <gtest/gtest.h>
+#include <mpfr.h>
+
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/deep/perturbation.h"
+
+namespace {
+
+// An orbit of z <- z^2 + c by the definition, every state kept.
+struct TOrbit {
+  // MPFR's numbers point at their digits and may move in memory.
+  std::vector<__mpfr_struct> Zr, Zi;
+  TEscape Escape{0, false};
+  TOrbit() = default;
+  TOrbit(const TOrbit&) = delete;
+  TOrbit& operator=(const TOrbit&) = delete;
+  ~TOrbit() {
+    for (std::size_t i = 0; i < Zr.size(); ++i) mpfr_clears(&Zr[i], &Zi[i], (mpfr_ptr) nullptr);
+  }
+};
+
+// The operations of escape_step.h in their order, each rounded to nearest at P bits; the states
+// from z_0 to the one the last pass computes.
+void RunOrbit(const mpfr_t Cr, const mpfr_t Ci, std::int32_t Limit, mpfr_prec_t P, TOrbit& Orbit) {
+  mpfr_t zr, zi, a, b, t, s;
+  mpfr_inits2(P, zr, zi, a, b, t, s, (mpfr_ptr) nullptr);
+  mpfr_set_zero(zr, 1);
+  mpfr_set_zero(zi, 1);
+  const auto keep = [&] {
+    Orbit.Zr.emplace_back();
+    Orbit.Zi.emplace_back();
+    mpfr_init2(&Orbit.Zr.back(), P);
+    mpfr_init2(&Orbit.Zi.back(), P);
+    mpfr_set(&Orbit.Zr.back(), zr, MPFR_RNDN);
+    mpfr_set(&Orbit.Zi.back(), zi, MPFR_RNDN);
+  };
+  std::int32_t count = 0;
+  bool escaped = false;
+  while (!escaped && count < Limit) {
+    keep();
+    ++count;
+    mpfr_mul(a, zr, zr, MPFR_RNDN);
+    mpfr_mul(b, zi, zi, MPFR_RNDN);
+    mpfr_add(t, zr, zr, MPFR_RNDN);
+    mpfr_mul(t, t, zi, MPFR_RNDN);
+    mpfr_add(zi, t, Ci, MPFR_RNDN);
+    mpfr_sub(t, a, b, MPFR_RNDN);
+    mpfr_add(zr, t, Cr, MPFR_RNDN);
+    mpfr_add(s, a, b, MPFR_RNDN);
+    escaped = mpfr_cmp_ui(s, 4) >= 0;
+  }
+  keep();
+  Orbit.Escape = {count, escaped};
+  mpfr_clears(zr, zi, a, b, t, s, (mpfr_ptr) nullptr);
+}
+
+struct TBoundCase {
+  const char* Name;
+  const char* Cr;  // the reference point, rounded to P bits
+  const char* Ci;
+  const char* Step;       // the pixels lie at C + (i, j) Step, i and j from -Reach to Reach
+  std::int32_t Reach;     // in steps
+  std::int32_t Stride;    // between the pixels tried, in steps
+  mpfr_prec_t Precision;  // P
+  std::int32_t Limit;
+  int Scale;  // the kernel's starting k
+};
+
+void PrintTo(const TBoundCase& Case, std::ostream* Out) {
+  *Out << Case.Name;
+}
+
+// What the trace of one pixel checks.
+struct TCheck {
+  const TOrbit* Reference;
+  const TOrbit* Pixel;
+  mpfr_t Diff, Part, Bound;
+  std::int64_t Passes = 0;
+  std::int64_t Misses = 0;
+  std::string First;
+};
+
+void CheckPass(void* Context, std::int32_t Count, std::int64_t M, int K, double Dr, double Di,
+               double E) {
+  TCheck& check = *static_cast<TCheck*>(Context);
+  ++check.Passes;
+  // The state tested by pass Count is w_(Count - 1); |w - (Z_M + 2^K d)|^2 against (2^K E)^2,
+  // every step exact at this precision but the squares' roundings, which are far below any
+  // margin worth telling apart.
+  const std::size_t n = std::size_t(Count - 1);
+  mpfr_t& diff = check.Diff;
+  mpfr_t& part = check.Part;
+  mpfr_set_d(part, Dr, MPFR_RNDN);
+  mpfr_mul_2si(part, part, K, MPFR_RNDN);
+  mpfr_sub(diff, &check.Pixel->Zr[n], &check.Reference->Zr[std::size_t(M)], MPFR_RNDN);
+  mpfr_sub(diff, diff, part, MPFR_RNDN);
+  mpfr_sqr(check.Bound, diff, MPFR_RNDN);
+  mpfr_set_d(part, Di, MPFR_RNDN);
+  mpfr_mul_2si(part, part, K, MPFR_RNDN);
+  mpfr_sub(diff, &check.Pixel->Zi[n], &check.Reference->Zi[std::size_t(M)], MPFR_RNDN);
+  mpfr_sub(diff, diff, part, MPFR_RNDN);
+  mpfr_sqr(diff, diff, MPFR_RNDN);
+  mpfr_add(diff, diff, check.Bound, MPFR_RNDN);  // |w - (Z + d)|^2
+  mpfr_set_d(part, E, MPFR_RNDN);
+  mpfr_mul_2si(part, part, K, MPFR_RNDN);
+  mpfr_sqr(part, part, MPFR_RNDN);  // (2^K E)^2
+  if (mpfr_cmp(diff, part) > 0 && check.Misses++ == 0) {
+    check.First = "pass " + std::to_string(Count) + " against reference pass " + std::to_string(M) +
+                  ": the distance exceeds the bound " + std::to_string(E) + " * 2^" +
+                  std::to_string(K);
+  }
+}
+
+class PerturbationBound : public testing::TestWithParam<TBoundCase> {};
+
+TEST_P(PerturbationBound, HoldsAtEveryPassAndDecidesAsTheDefinition) {
+  const TBoundCase& t = GetParam();
+  const mpfr_prec_t p = t.Precision;
+  // Wide enough to hold any difference of p-bit states and scaled doubles exactly.
+  const mpfr_prec_t wide = p + 2200;
+  mpfr_t cr, ci, step, pr, pi, dc;
+  mpfr_inits2(p, cr, ci, pr, pi, (mpfr_ptr) nullptr);
+  mpfr_init2(step, wide);
+  mpfr_init2(dc, 53);
+  mpfr_set_str(cr, t.Cr, 10, MPFR_RNDN);
+  mpfr_set_str(ci, t.Ci, 10, MPFR_RNDN);
+  mpfr_set_str(step, t.Step, 10, MPFR_RNDN);
+
+  TOrbit reference;
+  RunOrbit(cr, ci, t.Limit, p, reference);
+  // The stored reference, made here from the orbit as the kernel's contract reads: the nearest
+  // double, and the nearest double to what it misses.
+  std::vector<perturbation::TReferenceState> states;
+  mpfr_t rest;
+  mpfr_init2(rest, wide);
+  for (std::size_t i = 0; i < reference.Zr.size(); ++i) {
+    perturbation::TReferenceState z;
+    z.Zr = mpfr_get_d(&reference.Zr[i], MPFR_RNDN);
+    z.Zi = mpfr_get_d(&reference.Zi[i], MPFR_RNDN);
+    mpfr_sub_d(rest, &reference.Zr[i], z.Zr, MPFR_RNDN);
+    z.Lr = mpfr_get_d(rest, MPFR_RNDN);
+    mpfr_sub_d(rest, &reference.Zi[i], z.Zi, MPFR_RNDN);
+    z.Li = mpfr_get_d(rest, MPFR_RNDN);
+    states.push_back(z);
+  }
+
+  TCheck check;
+  check.Reference = &reference;
+  mpfr_inits2(wide, check.Diff, check.Part, check.Bound, (mpfr_ptr) nullptr);
+  perturbation::TPixelInput input;
+  input.States = states.data();
+  input.StateCount = std::int64_t(states.size());
+  input.CNorm = (std::fabs(mpfr_get_d(cr, MPFR_RNDA)) + std::fabs(mpfr_get_d(ci, MPFR_RNDA))) *
+                perturbation::Spare;
+  input.Precision = std::int32_t(p);
+  input.Limit = t.Limit;
+  input.Scale = t.Scale;
+  input.Trace = CheckPass;
+  input.TraceContext = &check;
+  const std::atomic<bool> never{false};
+  int pixels = 0, decided = 0, wrong = 0;
+  for (std::int32_t i = -t.Reach; i <= t.Reach; i += t.Stride) {
+    for (std::int32_t j = -t.Reach; j <= t.Reach; j += t.Stride) {
+      // The pixel's point, rounded to p bits, and its exact difference from C to 53 bits.
+      mpfr_mul_si(rest, step, i, MPFR_RNDN);
+      mpfr_add(pr, cr, rest, MPFR_RNDN);
+      mpfr_mul_si(rest, step, j, MPFR_RNDN);
+      mpfr_add(pi, ci, rest, MPFR_RNDN);
+      mpfr_sub(dc, pr, cr, MPFR_RNDN);
+      input.DcR = mpfr_zero_p(dc) ? 0 : mpfr_get_d_2exp(&input.DcRExp, dc, MPFR_RNDN);
+      mpfr_sub(dc, pi, ci, MPFR_RNDN);
+      input.DcI = mpfr_zero_p(dc) ? 0 : mpfr_get_d_2exp(&input.DcIExp, dc, MPFR_RNDN);
+      TOrbit pixel;
+      RunOrbit(pr, pi, t.Limit, p, pixel);
+      check.Pixel = &pixel;
+      const perturbation::TPixelResult result = perturbation::Perturb(input, never);
+      ++pixels;
+      if (result.Decided) {
+        ++decided;
+        if (result.Escape.Count != pixel.Escape.Count ||
+            result.Escape.Escaped != pixel.Escape.Escaped) {
+          ++wrong;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(check.Misses, 0) << check.First;
+  EXPECT_EQ(wrong, 0) << "of " << decided << " decided pixels";
+  // The bound must also be of use: most of these pixels are decided.
+  EXPECT_GT(decided * 4, pixels * 3) << decided << " of " << pixels << " decided";
+  EXPECT_GT(check.Passes, std::int64_t{pixels});
+  mpfr_clears(cr, ci, step, pr, pi, dc, rest, check.Diff, check.Part, check.Bound,
+              (mpfr_ptr) nullptr);
+}
+
+const TBoundCase BoundCases[] = {
+    // A shallow view in 64-bit arithmetic, the precision of today's pictures.
+    {"shallow_64_bits", "-0.7453", "0.1127", "1e-6", 40, 8, 64, 3000, 0},
+    // Beside a period-998 mini-brot just past the doubles' reach: the reference escapes, its
+    // neighbours rebase many times.
+    {"near_the_wall", "-0.743643887037160", "0.131825904205310", "3e-17", 30, 6, 128, 20000, 0},
+    // A Misiurewicz point, whose orbit falls on a cycle, 1e-300 and 1e-1000 across: the
+    // differences start below the double range and are held scaled.
+    {"scaled_1e_minus_300", "0", "1", "4e-302", 48, 12, 1088, 5000, -1000},
+    {"scaled_1e_minus_1000", "0", "1", "4e-1002", 48, 16, 3392, 5000, -3326},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PerturbationBound, testing::ValuesIn(BoundCases),
+                         [](const testing::TestParamInfo<TBoundCase>& info) {
+                           return std::string(info.param.Name);
+                         });
+
+}  // namespace
