@@ -214,20 +214,29 @@ std::unique_ptr<TDeepPicture> TDeepPicture::Prepare(const TDeepView& View,
 
 bool TDeepPicture::Paint(std::int32_t Column, std::int32_t FirstRow, std::int32_t Rows,
                          TColourValue* Out, const std::atomic<bool>& Stop) const {
+  // Each worker's numbers and lists, made once and kept from column to column.
   thread_local std::unique_ptr<TWorkerNumbers> numbers;
+  thread_local std::vector<perturbation::TPixelInput> inputs;
+  thread_local std::vector<perturbation::TPixelResult> results;
   const TState& state = *State_;
   const mpfr_prec_t precision = state.View.Precision;
   if (!numbers || numbers->Escape.Precision() != precision)
     numbers = std::make_unique<TWorkerNumbers>(precision);
-  perturbation::TPixelInput input = state.Input();
+  inputs.assign(std::size_t(Rows), state.Input());
+  results.assign(std::size_t(Rows), {});
   for (std::int32_t r = 0; r < Rows; ++r) {
+    perturbation::TPixelInput& pixel = inputs[std::size_t(r)];
     state.Mapping.Point(Column, FirstRow + r, numbers->Cr, numbers->Ci);
-    DifferenceParts(numbers->Dc, numbers->Cr, state.Cr, input.DcR, input.DcRExp);
-    DifferenceParts(numbers->Dc, numbers->Ci, state.Ci, input.DcI, input.DcIExp);
-    const perturbation::TPixelResult perturbed = perturbation::Perturb(input, Stop);
+    DifferenceParts(numbers->Dc, numbers->Cr, state.Cr, pixel.DcR, pixel.DcRExp);
+    DifferenceParts(numbers->Dc, numbers->Ci, state.Ci, pixel.DcI, pixel.DcIExp);
+  }
+  if (!perturbation::Perturb(inputs.data(), results.data(), Rows, Stop)) return false;
+  for (std::int32_t r = 0; r < Rows; ++r) {
+    const perturbation::TPixelResult& perturbed = results[std::size_t(r)];
     TEscape escape = perturbed.Escape;
     if (!perturbed.Decided) {
-      if (Stop.load(std::memory_order_relaxed)) return false;
+      // The definition itself, for a pixel the bound could not decide.
+      state.Mapping.Point(Column, FirstRow + r, numbers->Cr, numbers->Ci);
       bool stopped = false;
       escape = numbers->Escape.Run(numbers->Cr, numbers->Ci, state.View.Limit, &Stop, {}, &stopped);
       if (stopped) return false;

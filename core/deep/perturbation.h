@@ -129,4 +129,9 @@ struct TPixelResult {
 // once Stop became true.
 TPixelResult Perturb(const TPixelInput& Input, const std::atomic<bool>& Stop);
 
+// The same for Count pixels that share all but their dc, several at a time in the vector units,
+// into Results; false, with Results only partly written, once Stop became true.
+bool Perturb(const TPixelInput* Pixels, TPixelResult* Results, std::int32_t Count,
+             const std::atomic<bool>& Stop);
+
 }  // namespace perturbation

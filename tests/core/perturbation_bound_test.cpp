@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/deep/perturbation.h"
+#include "tests/support/shadow_targets.h"
 
 namespace {
 
@@ -22,6 +26,7 @@ struct TOrbit {
   TOrbit() = default;
   TOrbit(const TOrbit&) = delete;
   TOrbit& operator=(const TOrbit&) = delete;
+  TOrbit(TOrbit&&) = delete;
   ~TOrbit() {
     for (std::size_t i = 0; i < Zr.size(); ++i) mpfr_clears(&Zr[i], &Zi[i], (mpfr_ptr) nullptr);
   }
@@ -119,6 +124,10 @@ void CheckPass(void* Context, std::int32_t Count, std::int64_t M, int K, double 
   }
 }
 
+// The pixels tried together: as many as the widest vector unit's lanes and then some, so that
+// lanes finish, load new pixels and stay parked.
+constexpr std::size_t Batch = 11;
+
 class PerturbationBound : public testing::TestWithParam<TBoundCase> {};
 
 TEST_P(PerturbationBound, HoldsAtEveryPassAndDecidesAsTheDefinition) {
@@ -126,9 +135,9 @@ TEST_P(PerturbationBound, HoldsAtEveryPassAndDecidesAsTheDefinition) {
   const mpfr_prec_t p = t.Precision;
   // Wide enough to hold any difference of p-bit states and scaled doubles exactly.
   const mpfr_prec_t wide = p + 2200;
-  mpfr_t cr, ci, step, pr, pi, dc;
+  mpfr_t cr, ci, step, pr, pi, dc, rest;
   mpfr_inits2(p, cr, ci, pr, pi, (mpfr_ptr) nullptr);
-  mpfr_init2(step, wide);
+  mpfr_inits2(wide, step, rest, (mpfr_ptr) nullptr);
   mpfr_init2(dc, 53);
   mpfr_set_str(cr, t.Cr, 10, MPFR_RNDN);
   mpfr_set_str(ci, t.Ci, 10, MPFR_RNDN);
@@ -139,8 +148,6 @@ TEST_P(PerturbationBound, HoldsAtEveryPassAndDecidesAsTheDefinition) {
   // The stored reference, made here from the orbit as the kernel's contract reads: the nearest
   // double, and the nearest double to what it misses.
   std::vector<perturbation::TReferenceState> states;
-  mpfr_t rest;
-  mpfr_init2(rest, wide);
   for (std::size_t i = 0; i < reference.Zr.size(); ++i) {
     perturbation::TReferenceState z;
     z.Zr = mpfr_get_d(&reference.Zr[i], MPFR_RNDN);
@@ -151,54 +158,68 @@ TEST_P(PerturbationBound, HoldsAtEveryPassAndDecidesAsTheDefinition) {
     z.Li = mpfr_get_d(rest, MPFR_RNDN);
     states.push_back(z);
   }
+  perturbation::TPixelInput shared;
+  shared.States = states.data();
+  shared.StateCount = std::int64_t(states.size());
+  shared.CNorm = (std::fabs(mpfr_get_d(cr, MPFR_RNDA)) + std::fabs(mpfr_get_d(ci, MPFR_RNDA))) *
+                 perturbation::Spare;
+  shared.Precision = std::int32_t(p);
+  shared.Limit = t.Limit;
+  shared.Scale = t.Scale;
+  shared.Trace = CheckPass;
 
-  TCheck check;
-  check.Reference = &reference;
-  mpfr_inits2(wide, check.Diff, check.Part, check.Bound, (mpfr_ptr) nullptr);
-  perturbation::TPixelInput input;
-  input.States = states.data();
-  input.StateCount = std::int64_t(states.size());
-  input.CNorm = (std::fabs(mpfr_get_d(cr, MPFR_RNDA)) + std::fabs(mpfr_get_d(ci, MPFR_RNDA))) *
-                perturbation::Spare;
-  input.Precision = std::int32_t(p);
-  input.Limit = t.Limit;
-  input.Scale = t.Scale;
-  input.Trace = CheckPass;
-  input.TraceContext = &check;
+  std::vector<std::pair<std::int32_t, std::int32_t>> offsets;
+  for (std::int32_t i = -t.Reach; i <= t.Reach; i += t.Stride)
+    for (std::int32_t j = -t.Reach; j <= t.Reach; j += t.Stride) offsets.emplace_back(i, j);
+
   const std::atomic<bool> never{false};
-  int pixels = 0, decided = 0, wrong = 0;
-  for (std::int32_t i = -t.Reach; i <= t.Reach; i += t.Stride) {
-    for (std::int32_t j = -t.Reach; j <= t.Reach; j += t.Stride) {
+  std::map<std::string, int> decided;
+  for (std::size_t first = 0; first < offsets.size(); first += Batch) {
+    const std::size_t count = std::min(Batch, offsets.size() - first);
+    std::vector<TOrbit> orbits(count);
+    std::vector<TCheck> checks(count);
+    std::vector<perturbation::TPixelInput> inputs(count, shared);
+    for (std::size_t b = 0; b < count; ++b) {
       // The pixel's point, rounded to p bits, and its exact difference from C to 53 bits.
+      const auto [i, j] = offsets[first + b];
       mpfr_mul_si(rest, step, i, MPFR_RNDN);
       mpfr_add(pr, cr, rest, MPFR_RNDN);
       mpfr_mul_si(rest, step, j, MPFR_RNDN);
       mpfr_add(pi, ci, rest, MPFR_RNDN);
+      perturbation::TPixelInput& input = inputs[b];
       mpfr_sub(dc, pr, cr, MPFR_RNDN);
       input.DcR = mpfr_zero_p(dc) ? 0 : mpfr_get_d_2exp(&input.DcRExp, dc, MPFR_RNDN);
       mpfr_sub(dc, pi, ci, MPFR_RNDN);
       input.DcI = mpfr_zero_p(dc) ? 0 : mpfr_get_d_2exp(&input.DcIExp, dc, MPFR_RNDN);
-      TOrbit pixel;
-      RunOrbit(pr, pi, t.Limit, p, pixel);
-      check.Pixel = &pixel;
-      const perturbation::TPixelResult result = perturbation::Perturb(input, never);
-      ++pixels;
-      if (result.Decided) {
-        ++decided;
-        if (result.Escape.Count != pixel.Escape.Count ||
-            result.Escape.Escaped != pixel.Escape.Escaped) {
-          ++wrong;
-        }
-      }
+      RunOrbit(pr, pi, t.Limit, p, orbits[b]);
+      checks[b].Reference = &reference;
+      checks[b].Pixel = &orbits[b];
+      mpfr_inits2(wide, checks[b].Diff, checks[b].Part, checks[b].Bound, (mpfr_ptr) nullptr);
+      input.TraceContext = &checks[b];
     }
+    ForEachShadowTarget([&](const std::string& Target) {
+      std::vector<perturbation::TPixelResult> results(count);
+      ASSERT_TRUE(perturbation::Perturb(inputs.data(), results.data(), std::int32_t(count), never));
+      for (std::size_t b = 0; b < count; ++b) {
+        EXPECT_EQ(checks[b].Misses, 0) << "pixel " << offsets[first + b].first << ", "
+                                       << offsets[first + b].second << ": " << checks[b].First;
+        EXPECT_GT(checks[b].Passes, 0);
+        checks[b].Misses = checks[b].Passes = 0;
+        if (!results[b].Decided) continue;
+        ++decided[Target];
+        EXPECT_EQ(results[b].Escape.Count, orbits[b].Escape.Count);
+        EXPECT_EQ(results[b].Escape.Escaped, orbits[b].Escape.Escaped);
+      }
+    });
+    for (TCheck& check : checks)
+      mpfr_clears(check.Diff, check.Part, check.Bound, (mpfr_ptr) nullptr);
   }
-  EXPECT_EQ(check.Misses, 0) << check.First;
-  EXPECT_EQ(wrong, 0) << "of " << decided << " decided pixels";
-  // The bound must also be of use: most of these pixels are decided.
-  EXPECT_GT(decided * 4, pixels * 3) << decided << " of " << pixels << " decided";
-  EXPECT_GT(check.Passes, std::int64_t{pixels});
-  mpfr_clears(cr, ci, step, pr, pi, dc, rest, check.Diff, check.Part, check.Bound,
-              (mpfr_ptr) nullptr);
+  // The bound must also be of use: most of these pixels are decided, on every target.
+  for (const auto& [target, count] : decided)
+    EXPECT_GT(count * 4, int(offsets.size()) * 3)
+        << target << ": " << count << " of " << offsets.size() << " decided";
+  EXPECT_FALSE(decided.empty());
+  mpfr_clears(cr, ci, step, pr, pi, dc, rest, (mpfr_ptr) nullptr);
 }
 
 const TBoundCase BoundCases[] = {
