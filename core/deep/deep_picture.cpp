@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/deep/exact_decimal.h"
@@ -191,20 +193,32 @@ std::unique_ptr<TDeepPicture> TDeepPicture::Prepare(const TDeepView& View,
     if (!state->ReferenceEscape.Escaped || state->References == MaxReferences) break;
     std::int32_t longest = state->ReferenceEscape.Count;
     bool found = false;
-    perturbation::TPixelInput input = state->Input();
+    std::vector<perturbation::TPixelInput> probes;
+    std::vector<std::pair<std::int32_t, std::int32_t>> places;
     for (std::int32_t gx = 0; gx < ProbeGrid; ++gx) {
       for (std::int32_t gy = 0; gy < ProbeGrid; ++gy) {
         const std::int32_t c =
             std::int32_t((2 * gx + 1) * std::int64_t{View.Width} / (2 * ProbeGrid));
         const std::int32_t r =
             std::int32_t((2 * gy + 1) * std::int64_t{View.Height} / (2 * ProbeGrid));
+        perturbation::TPixelInput input = state->Input();
         state->Mapping.Point(c, r, numbers.Cr, numbers.Ci);
         DifferenceParts(numbers.Dc, numbers.Cr, state->Cr, input.DcR, input.DcRExp);
         DifferenceParts(numbers.Dc, numbers.Ci, state->Ci, input.DcI, input.DcIExp);
-        const perturbation::TPixelResult probe = perturbation::Perturb(input, never);
-        const std::int32_t lived =
-            probe.Decided && !probe.Escape.Escaped ? View.Limit + 1 : probe.Reached;
-        if (lived > longest) longest = lived, column = c, row = r, found = true;
+        probes.push_back(input);
+        places.emplace_back(c, r);
+      }
+    }
+    std::vector<perturbation::TPixelResult> results(probes.size());
+    perturbation::Perturb(probes.data(), results.data(), std::int32_t(probes.size()), never);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      const perturbation::TPixelResult& probe = results[i];
+      const std::int32_t lived =
+          probe.Decided && !probe.Escape.Escaped ? View.Limit + 1 : probe.Reached;
+      if (lived > longest) {
+        longest = lived;
+        std::tie(column, row) = places[i];
+        found = true;
       }
     }
     if (!found) break;
