@@ -13,6 +13,7 @@
 #include "core/deep/exact_decimal.h"
 #include "core/deep/mpfr_escape.h"
 #include "core/deep/perturbation.h"
+#include "core/deep/wide_perturbation.h"
 
 namespace {
 // The exact point of every pixel: X + col * SIDE / W and Y + (H - row) * SIDE / W.
@@ -106,7 +107,7 @@ struct TDeepPicture::TState {
   int Scale = 0;
   TEscape ReferenceEscape{0, false};
   std::uint64_t References = 0;
-  mutable std::atomic<std::uint64_t> Pixels{0}, Rebased{0}, Mpfr{0};
+  mutable std::atomic<std::uint64_t> Pixels{0}, Rebased{0}, Wide{0}, Mpfr{0};
 
   // Makes the pixel's own orbit the reference; false when Progress stopped it.
   bool RunReference(std::int32_t Column, std::int32_t Row, const TReferenceProgress& Progress,
@@ -248,6 +249,21 @@ bool TDeepPicture::Paint(std::int32_t Column, std::int32_t FirstRow, std::int32_
   for (std::int32_t r = 0; r < Rows; ++r) {
     const perturbation::TPixelResult& perturbed = results[std::size_t(r)];
     TEscape escape = perturbed.Escape;
+    if (!perturbed.Decided && perturbation::WideTierAvailable()) {
+      const perturbation::TPixelResult wide =
+          perturbation::PerturbWide(inputs[std::size_t(r)], Stop);
+      if (wide.Decided) {
+        escape = wide.Escape;
+        state.Wide.fetch_add(1, std::memory_order_relaxed);
+      } else if (Stop.load(std::memory_order_relaxed)) {
+        return false;
+      }
+      if (wide.Decided) {
+        Out[r] = ColourOf(escape);
+        state.Pixels.fetch_add(1, std::memory_order_relaxed);
+        continue;
+      }
+    }
     if (!perturbed.Decided) {
       // The definition itself, for a pixel the bound could not decide.
       state.Mapping.Point(Column, FirstRow + r, numbers->Cr, numbers->Ci);
@@ -265,7 +281,13 @@ bool TDeepPicture::Paint(std::int32_t Column, std::int32_t FirstRow, std::int32_
 }
 
 TDeepCounts TDeepPicture::Counts() const {
-  return {State_->Pixels.load(), State_->Rebased.load(), State_->Mpfr.load(), State_->References};
+  TDeepCounts counts;
+  counts.Pixels = State_->Pixels.load();
+  counts.Rebased = State_->Rebased.load();
+  counts.Wide = State_->Wide.load();
+  counts.Mpfr = State_->Mpfr.load();
+  counts.References = State_->References;
+  return counts;
 }
 
 const TDeepView& TDeepPicture::View() const {

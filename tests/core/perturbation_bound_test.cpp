@@ -1,6 +1,7 @@
-// Holds the perturbation kernel's bound to the pixels' own p-bit orbits, pass by pass: at every
-// pass, the orbit that MPFR computes by the definition lies within the bound of what the kernel
-// holds, and every pixel the kernel decides gets the definition's escape count.
+// Holds the perturbation kernel's bound to the pixels' own p-bit orbits, pass by pass, on every
+// vector target and in the second tier: at every pass, the orbit that MPFR computes by the
+// definition lies within the bound of what the kernel holds, and every pixel the kernel decides
+// gets the definition's escape count.
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/deep/perturbation.h"
+#include "core/deep/wide_perturbation.h"
 #include "tests/support/shadow_targets.h"
 
 namespace {
@@ -93,35 +95,51 @@ struct TCheck {
   std::string First;
 };
 
-void CheckPass(void* Context, std::int32_t Count, std::int64_t M, int K, double Dr, double Di,
-               double E) {
-  TCheck& check = *static_cast<TCheck*>(Context);
-  ++check.Passes;
-  // The state tested by pass Count is w_(Count - 1); |w - (Z_M + 2^K d)|^2 against (2^K E)^2,
-  // every step exact at this precision but the squares' roundings, which are far below any
-  // margin worth telling apart.
+void SetNumber(mpfr_t Out, double Value) {
+  mpfr_set_d(Out, Value, MPFR_RNDN);
+}
+void SetNumber(mpfr_t Out, long double Value) {
+  mpfr_set_ld(Out, Value, MPFR_RNDN);
+}
+
+// The state tested by pass Count is w_(Count - 1): |w - (Z_M + 2^K d)|^2 against (2^K E)^2, every
+// step exact at this precision but the squares' roundings, which are far below any margin worth
+// telling apart.
+template <class T>
+void CheckState(TCheck& Check, std::int32_t Count, std::int64_t M, int K, T Dr, T Di, T E) {
+  ++Check.Passes;
   const std::size_t n = std::size_t(Count - 1);
-  mpfr_t& diff = check.Diff;
-  mpfr_t& part = check.Part;
-  mpfr_set_d(part, Dr, MPFR_RNDN);
+  mpfr_t& diff = Check.Diff;
+  mpfr_t& part = Check.Part;
+  SetNumber(part, Dr);
   mpfr_mul_2si(part, part, K, MPFR_RNDN);
-  mpfr_sub(diff, &check.Pixel->Zr[n], &check.Reference->Zr[std::size_t(M)], MPFR_RNDN);
+  mpfr_sub(diff, &Check.Pixel->Zr[n], &Check.Reference->Zr[std::size_t(M)], MPFR_RNDN);
   mpfr_sub(diff, diff, part, MPFR_RNDN);
-  mpfr_sqr(check.Bound, diff, MPFR_RNDN);
-  mpfr_set_d(part, Di, MPFR_RNDN);
+  mpfr_sqr(Check.Bound, diff, MPFR_RNDN);
+  SetNumber(part, Di);
   mpfr_mul_2si(part, part, K, MPFR_RNDN);
-  mpfr_sub(diff, &check.Pixel->Zi[n], &check.Reference->Zi[std::size_t(M)], MPFR_RNDN);
+  mpfr_sub(diff, &Check.Pixel->Zi[n], &Check.Reference->Zi[std::size_t(M)], MPFR_RNDN);
   mpfr_sub(diff, diff, part, MPFR_RNDN);
   mpfr_sqr(diff, diff, MPFR_RNDN);
-  mpfr_add(diff, diff, check.Bound, MPFR_RNDN);  // |w - (Z + d)|^2
-  mpfr_set_d(part, E, MPFR_RNDN);
+  mpfr_add(diff, diff, Check.Bound, MPFR_RNDN);  // |w - (Z + d)|^2
+  SetNumber(part, E);
   mpfr_mul_2si(part, part, K, MPFR_RNDN);
   mpfr_sqr(part, part, MPFR_RNDN);  // (2^K E)^2
-  if (mpfr_cmp(diff, part) > 0 && check.Misses++ == 0) {
-    check.First = "pass " + std::to_string(Count) + " against reference pass " + std::to_string(M) +
-                  ": the distance exceeds the bound " + std::to_string(E) + " * 2^" +
+  if (mpfr_cmp(diff, part) > 0 && Check.Misses++ == 0) {
+    Check.First = "pass " + std::to_string(Count) + " against reference pass " + std::to_string(M) +
+                  ": the distance exceeds the bound " + std::to_string(double(E)) + " * 2^" +
                   std::to_string(K);
   }
+}
+
+void CheckPass(void* Context, std::int32_t Count, std::int64_t M, int K, double Dr, double Di,
+               double E) {
+  CheckState(*static_cast<TCheck*>(Context), Count, M, K, Dr, Di, E);
+}
+
+void CheckWidePass(void* Context, std::int32_t Count, std::int64_t M, long double Dr,
+                   long double Di, long double E) {
+  CheckState(*static_cast<TCheck*>(Context), Count, M, 0, Dr, Di, E);
 }
 
 // The pixels tried together: as many as the widest vector unit's lanes and then some, so that
@@ -211,6 +229,19 @@ TEST_P(PerturbationBound, HoldsAtEveryPassAndDecidesAsTheDefinition) {
         EXPECT_EQ(results[b].Escape.Escaped, orbits[b].Escape.Escaped);
       }
     });
+    // The second tier, in the x87's 64 bits, held to the same orbits.
+    for (std::size_t b = 0; b < count && perturbation::WideTierAvailable(); ++b) {
+      const perturbation::TPixelResult result =
+          perturbation::PerturbWide(inputs[b], never, CheckWidePass, &checks[b]);
+      EXPECT_EQ(checks[b].Misses, 0) << "second tier, pixel " << offsets[first + b].first << ", "
+                                     << offsets[first + b].second << ": " << checks[b].First;
+      EXPECT_GT(checks[b].Passes, 0);
+      checks[b].Misses = checks[b].Passes = 0;
+      if (!result.Decided) continue;
+      ++decided["the second tier"];
+      EXPECT_EQ(result.Escape.Count, orbits[b].Escape.Count);
+      EXPECT_EQ(result.Escape.Escaped, orbits[b].Escape.Escaped);
+    }
     for (TCheck& check : checks)
       mpfr_clears(check.Diff, check.Part, check.Bound, (mpfr_ptr) nullptr);
   }
