@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/deep/exact_decimal.h"
 #include "core/deep/mpfr_escape.h"
 #include "core/deep/perturbation.h"
+#include "core/deep/wide_perturbation.h"
 
 namespace {
 // The exact point of every pixel: X + col * SIDE / W and Y + (H - row) * SIDE / W.
@@ -104,7 +107,7 @@ struct TDeepPicture::TState {
   int Scale = 0;
   TEscape ReferenceEscape{0, false};
   std::uint64_t References = 0;
-  mutable std::atomic<std::uint64_t> Pixels{0}, Rebased{0}, Mpfr{0};
+  mutable std::atomic<std::uint64_t> Pixels{0}, Rebased{0}, Wide{0}, Mpfr{0};
 
   // Makes the pixel's own orbit the reference; false when Progress stopped it.
   bool RunReference(std::int32_t Column, std::int32_t Row, const TReferenceProgress& Progress,
@@ -191,20 +194,32 @@ std::unique_ptr<TDeepPicture> TDeepPicture::Prepare(const TDeepView& View,
     if (!state->ReferenceEscape.Escaped || state->References == MaxReferences) break;
     std::int32_t longest = state->ReferenceEscape.Count;
     bool found = false;
-    perturbation::TPixelInput input = state->Input();
+    std::vector<perturbation::TPixelInput> probes;
+    std::vector<std::pair<std::int32_t, std::int32_t>> places;
     for (std::int32_t gx = 0; gx < ProbeGrid; ++gx) {
       for (std::int32_t gy = 0; gy < ProbeGrid; ++gy) {
         const std::int32_t c =
             std::int32_t((2 * gx + 1) * std::int64_t{View.Width} / (2 * ProbeGrid));
         const std::int32_t r =
             std::int32_t((2 * gy + 1) * std::int64_t{View.Height} / (2 * ProbeGrid));
+        perturbation::TPixelInput input = state->Input();
         state->Mapping.Point(c, r, numbers.Cr, numbers.Ci);
         DifferenceParts(numbers.Dc, numbers.Cr, state->Cr, input.DcR, input.DcRExp);
         DifferenceParts(numbers.Dc, numbers.Ci, state->Ci, input.DcI, input.DcIExp);
-        const perturbation::TPixelResult probe = perturbation::Perturb(input, never);
-        const std::int32_t lived =
-            probe.Decided && !probe.Escape.Escaped ? View.Limit + 1 : probe.Reached;
-        if (lived > longest) longest = lived, column = c, row = r, found = true;
+        probes.push_back(input);
+        places.emplace_back(c, r);
+      }
+    }
+    std::vector<perturbation::TPixelResult> results(probes.size());
+    perturbation::Perturb(probes.data(), results.data(), std::int32_t(probes.size()), never);
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      const perturbation::TPixelResult& probe = results[i];
+      const std::int32_t lived =
+          probe.Decided && !probe.Escape.Escaped ? View.Limit + 1 : probe.Reached;
+      if (lived > longest) {
+        longest = lived;
+        std::tie(column, row) = places[i];
+        found = true;
       }
     }
     if (!found) break;
@@ -214,20 +229,44 @@ std::unique_ptr<TDeepPicture> TDeepPicture::Prepare(const TDeepView& View,
 
 bool TDeepPicture::Paint(std::int32_t Column, std::int32_t FirstRow, std::int32_t Rows,
                          TColourValue* Out, const std::atomic<bool>& Stop) const {
+  // Each worker's numbers and lists, made once and kept from column to column.
   thread_local std::unique_ptr<TWorkerNumbers> numbers;
+  thread_local std::vector<perturbation::TPixelInput> inputs;
+  thread_local std::vector<perturbation::TPixelResult> results;
   const TState& state = *State_;
   const mpfr_prec_t precision = state.View.Precision;
   if (!numbers || numbers->Escape.Precision() != precision)
     numbers = std::make_unique<TWorkerNumbers>(precision);
-  perturbation::TPixelInput input = state.Input();
+  inputs.assign(std::size_t(Rows), state.Input());
+  results.assign(std::size_t(Rows), {});
   for (std::int32_t r = 0; r < Rows; ++r) {
+    perturbation::TPixelInput& pixel = inputs[std::size_t(r)];
     state.Mapping.Point(Column, FirstRow + r, numbers->Cr, numbers->Ci);
-    DifferenceParts(numbers->Dc, numbers->Cr, state.Cr, input.DcR, input.DcRExp);
-    DifferenceParts(numbers->Dc, numbers->Ci, state.Ci, input.DcI, input.DcIExp);
-    const perturbation::TPixelResult perturbed = perturbation::Perturb(input, Stop);
+    DifferenceParts(numbers->Dc, numbers->Cr, state.Cr, pixel.DcR, pixel.DcRExp);
+    DifferenceParts(numbers->Dc, numbers->Ci, state.Ci, pixel.DcI, pixel.DcIExp);
+  }
+  if (!perturbation::Perturb(inputs.data(), results.data(), Rows, Stop)) return false;
+  for (std::int32_t r = 0; r < Rows; ++r) {
+    const perturbation::TPixelResult& perturbed = results[std::size_t(r)];
     TEscape escape = perturbed.Escape;
+    if (!perturbed.Decided && perturbation::WideTierAvailable()) {
+      const perturbation::TPixelResult wide =
+          perturbation::PerturbWide(inputs[std::size_t(r)], Stop);
+      if (wide.Decided) {
+        escape = wide.Escape;
+        state.Wide.fetch_add(1, std::memory_order_relaxed);
+      } else if (Stop.load(std::memory_order_relaxed)) {
+        return false;
+      }
+      if (wide.Decided) {
+        Out[r] = ColourOf(escape);
+        state.Pixels.fetch_add(1, std::memory_order_relaxed);
+        continue;
+      }
+    }
     if (!perturbed.Decided) {
-      if (Stop.load(std::memory_order_relaxed)) return false;
+      // The definition itself, for a pixel the bound could not decide.
+      state.Mapping.Point(Column, FirstRow + r, numbers->Cr, numbers->Ci);
       bool stopped = false;
       escape = numbers->Escape.Run(numbers->Cr, numbers->Ci, state.View.Limit, &Stop, {}, &stopped);
       if (stopped) return false;
@@ -242,7 +281,13 @@ bool TDeepPicture::Paint(std::int32_t Column, std::int32_t FirstRow, std::int32_
 }
 
 TDeepCounts TDeepPicture::Counts() const {
-  return {State_->Pixels.load(), State_->Rebased.load(), State_->Mpfr.load(), State_->References};
+  TDeepCounts counts;
+  counts.Pixels = State_->Pixels.load();
+  counts.Rebased = State_->Rebased.load();
+  counts.Wide = State_->Wide.load();
+  counts.Mpfr = State_->Mpfr.load();
+  counts.References = State_->References;
+  return counts;
 }
 
 const TDeepView& TDeepPicture::View() const {

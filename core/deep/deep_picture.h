@@ -1,7 +1,8 @@
 // A deep picture's pixels, each coloured exactly as the definition of docs/deep-zoom.md says: c
 // the pixel's exact point rounded to p bits, the escape count and palette of escape.h with every
 // operation rounded to p bits. Perturbation against one reference orbit in double decides most
-// pixels with a proven bound (perturbation_bound.h); the rest run the definition itself in MPFR.
+// pixels with a proven bound (perturbation.h), a second tier in the x87's 64 bits most of the
+// rest (wide_perturbation.h); what is left runs the definition itself in MPFR.
 #pragma once
 
 #include <atomic>
@@ -15,7 +16,8 @@
 // How the pixels painted so far were decided.
 struct TDeepCounts {
   std::uint64_t Pixels = 0;   // painted
-  std::uint64_t Rebased = 0;  // decided by perturbation after at least one rebase
+  std::uint64_t Rebased = 0;  // decided by perturbation in double after at least one rebase
+  std::uint64_t Wide = 0;     // left undecided in double, decided in the x87's 64 bits
   std::uint64_t Mpfr = 0;     // left to the definition's own loop in MPFR
   // Reference orbits computed, 1 or more: one that escapes is replaced by the longest-lived
   // pixel of a probe (deep_picture.cpp).

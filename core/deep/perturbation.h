@@ -45,7 +45,8 @@
 //   e_(n+1) = e_n (2a + e_n) + (r_n - R_m) + 2 (Z_m - Zd_m) d_n + (dc - dcd) - sigma_n,
 // sigma_n being the step's own roundings: per part the two products, their difference and the sum
 // with dc each round once and A carries one rounding, so
-//   |sigma_n| <= u (|d'_r| + |d'_i|) + 3.01 u (|A_r| + |A_i|)(|d_r| + |d_i|) + 2^-1073 (1 + |d|_1).
+//   |sigma_n| <= u (|d'_r| + |d'_i|) + 3.01 u (|A_r| + |A_i|)(|d_r| + |d_i|) + 2^-1072 (1 + |d|_1),
+// the last term for the products' underflow and A's (2^-1074 a part, below).
 // Every term is bounded in the kernel from doubles it holds: |a| and |w_n| by |ac| + F (F below),
 // |Z_m| by (|Zd_r| + |Zd_i|)(1 + 2^-50), |c| by |C| + |dcd|(1 + u); so
 //   E_(n+1) = [E_n 2 (|ac|+F) + 8 2^-p (2 Big^2 + 2 |C|_1 + |dc|_1) + 2 Zeta_m |d|_1 + u |dcd|_1
@@ -74,9 +75,17 @@
 // range, so the kernel holds d = 2^k d^ and E = 2^k E^ with an integer k <= 0 and d^, E^ doubles;
 // the formulas above are the same with every term of E divided by 2^k (each is a sum of
 // non-negative terms, and ldexp by -k is exact), the 2^-p unit taken as 2^(-p-k) (at least
-// 2^-1074, which only raises it), dcd scaled with it, and 2^k d^ formed by an ldexp that loses at
-// most 2^-1075 per part: the floors above cover it. k rises to 0 as d^ grows; the step back to
-// absolute E raises it by Spare and 2^-1074. No rebase happens while k < 0.
+// 2^-1074, which only raises it), and dcd scaled with it. 2^k d^ is formed as (d^ 2^a) 2^b with
+// a + b = k and both factors normal doubles: the first product is exact unless subnormal, the
+// second rounds once, so at most 2^-1074 a part is lost (past k = -2044 the factors stop at
+// 2^-1022 each, and the product, like the true 2^k d^ for any d^ below 2^1000, lies below
+// 2^-1075); the floors above cover it, and 2^k E^ is raised by 2^-1073 for it. k rises to 0 as d^
+// grows (a rescale costs E^ a factor Spare and 2^-1072); no rebase happens while k < 0, and a
+// scaled pixel that meets the reference's end is left undecided.
+//
+// The vector units. The kernel runs these formulas lane by lane in every vector target Highway
+// builds, each operation the same IEEE operation as in scalar code, never fused (shadow_bound.h);
+// a rebase is formed in every lane and kept where wanted, which changes no lane's arithmetic.
 //
 // Headroom. The p-bit terms 8 2^-p (...) enter E at every pass and are amplified, like every term,
 // by the product of 2|a| over the passes after them, which is about the orbit's derivative. A
@@ -109,6 +118,13 @@ struct TPixelInput {
   double DcR = 0, DcI = 0;
   long DcRExp = 0, DcIExp = 0;
   int Scale = 0;  // k at the start, 0 or below: about the exponent of the pixel step
+  // Told, as each pass begins, what the kernel holds of the state the pass tests: the pixel's
+  // p-bit state lies within 2^K E of Z_M + 2^K (Dr, Di). For the tests of the bound; null in
+  // pictures.
+  using TTrace = void (*)(void* Context, std::int32_t Count, std::int64_t M, int K, double Dr,
+                          double Di, double E);
+  TTrace Trace = nullptr;
+  void* TraceContext = nullptr;
 };
 
 struct TPixelResult {
@@ -121,5 +137,10 @@ struct TPixelResult {
 // Runs the pixel until its escape test is decided or a pass cannot be. Stops early, undecided,
 // once Stop became true.
 TPixelResult Perturb(const TPixelInput& Input, const std::atomic<bool>& Stop);
+
+// The same for Count pixels that share all but their dc, several at a time in the vector units,
+// into Results; false, with Results only partly written, once Stop became true.
+bool Perturb(const TPixelInput* Pixels, TPixelResult* Results, std::int32_t Count,
+             const std::atomic<bool>& Stop);
 
 }  // namespace perturbation
