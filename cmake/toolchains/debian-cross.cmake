@@ -26,11 +26,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# pkg-config reads the processor's own .pc files (from libmpfr-dev:arm64 and the like, in
-# /usr/lib/<processor>-linux-gnu/pkgconfig) and never the host's, whose flags name the host's
-# library directory.
-set(ENV{PKG_CONFIG_LIBDIR} ${OSTRILO_MULTIARCH_LIB}/pkgconfig:/usr/share/pkgconfig)
-set(ENV{PKG_CONFIG_PATH} "")
 
 # The programs run on Debian's libraries for the processor (libc6:arm64 and the rest that
 # libhwy-dev:arm64 brings), in /usr/lib/<processor>-linux-gnu beside libhwy.so.1, under that C
