@@ -283,6 +283,7 @@ void BM_DeepAgainstMpfrLoop(benchmark::State& State, const TDeepBenchView* View)
   State.counters["mpfr_ns_per_pass"] = loop.SecondsPerPass * 1e9;
   const double painted = double(run.Counts.Pixels);
   State.counters["rebased_share"] = double(run.Counts.Rebased) / painted;
+  State.counters["wide_share"] = double(run.Counts.Wide) / painted;
   State.counters["mpfr_share"] = double(run.Counts.Mpfr) / painted;
   State.counters["references"] = double(run.Counts.References);
 }
@@ -301,6 +302,7 @@ void BM_DeepPassCostByDepth(benchmark::State& State, const char* Side, mpfr_prec
   State.counters["engine_ns_per_pass"] = engine / (loop.PassesPerPixel * pixels) * 1e9;
   State.counters["mpfr_ns_per_pass"] = loop.SecondsPerPass * 1e9;
   State.counters["rebased_share"] = double(run.Counts.Rebased) / double(run.Counts.Pixels);
+  State.counters["wide_share"] = double(run.Counts.Wide) / double(run.Counts.Pixels);
   State.counters["mpfr_share"] = double(run.Counts.Mpfr) / double(run.Counts.Pixels);
 }
 

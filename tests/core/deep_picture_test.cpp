@@ -422,7 +422,7 @@ TEST_P(DeepDepths, PictureEqualsTheDefinition) {
       std::string(GetParam().Name) + " at " + std::to_string(view.Precision) + " bits");
   const TDeepCounts counts = picture->Counts();
   EXPECT_EQ(counts.Pixels, std::uint64_t(view.Width) * std::uint64_t(view.Height));
-  EXPECT_LE(counts.Rebased + counts.Mpfr, counts.Pixels);
+  EXPECT_LE(counts.Rebased + counts.Wide + counts.Mpfr, counts.Pixels);
   EXPECT_GE(counts.References, 1u);
 }
 
@@ -525,7 +525,7 @@ TEST(DeepPicture, RowRunsEqualTheWholeAndCountsAddUp) {
     painted += pixels;
     const TDeepCounts counts = picture->Counts();
     EXPECT_EQ(counts.Pixels, painted) << runs << " runs";
-    EXPECT_LE(counts.Rebased + counts.Mpfr, counts.Pixels);
+    EXPECT_LE(counts.Rebased + counts.Wide + counts.Mpfr, counts.Pixels);
     EXPECT_GE(counts.References, 1u);
   }
   // A single pixel from the middle of a column, and a run at the bottom.
