@@ -471,6 +471,45 @@ TEST(DeepPicture, MiddlePixelEscapingAtOnceBesideNeighboursThatDoNot) {
   ExpectSameColours(expected, PaintInRuns(*picture, 1), view.Width, "tip at 1e-100");
 }
 
+// Perturbation's case of the same: on a mini-brot of period 70 near i, four sizes across, the
+// view is moved by whole pixels (which keeps every pixel's point) until its middle pixel is the
+// first to escape of those with three or more neighbours inside the mini-brot, which never do. A
+// reference taken there ends long before the pixels around it.
+TEST(DeepPicture, MiddlePixelEscapingAmongBlackNeighboursOfAMiniBrot) {
+  const TNucleus n = NucleusNearI(70);
+  const std::string side = Times(n.Size, 4);
+  const std::int32_t limit = 70 * 20;
+  const TDeepView probe = ViewAround(n.Re, n.Im, side, 16, 12, limit);
+  TDeepOracle probeOracle(probe);
+  std::vector<TEscape> escapes;
+  for (std::int32_t r = 0; r < 12; ++r)
+    for (std::int32_t c = 0; c < 16; ++c) escapes.push_back(probeOracle.PixelEscape(c, r));
+  // Of the escaping pixels with at least three black neighbours, the one that escapes first.
+  int bestColumn = -1, bestRow = -1, bestBlack = 0;
+  for (std::int32_t r = 1; r < 11; ++r)
+    for (std::int32_t c = 1; c < 15; ++c) {
+      const TEscape& e = escapes[r * 16 + c];
+      if (!e.Escaped) continue;
+      int black = 0;
+      for (int dr = -1; dr <= 1; ++dr)
+        for (int dc = -1; dc <= 1; ++dc) black += !escapes[(r + dr) * 16 + c + dc].Escaped;
+      if (black >= 3 && (bestColumn < 0 || e.Count < escapes[bestRow * 16 + bestColumn].Count))
+        bestColumn = c, bestRow = r, bestBlack = black;
+    }
+  ASSERT_GE(bestBlack, 3) << "no escaping pixel beside the mini-brot's interior";
+  const TDeepView view = ViewAround(n.Re, n.Im, side, 16, 12, limit, 8 - bestColumn, 6 - bestRow);
+  TDeepOracle oracle(view);
+  const TEscape middle = oracle.PixelEscape(8, 6);
+  const TEscape& before = escapes[bestRow * 16 + bestColumn];
+  ASSERT_TRUE(middle.Escaped);
+  ASSERT_EQ(middle.Count, before.Count) << "moving by whole pixels kept the point";
+  const std::vector<TColourValue> expected = oracle.Picture();
+  const std::unique_ptr<TDeepPicture> picture = Prepared(view);
+  ASSERT_NE(picture, nullptr);
+  ExpectSameColours(expected, PaintInRuns(*picture, 2), view.Width,
+                    "middle pixel escaping at " + std::to_string(middle.Count));
+}
+
 // ---- Sums of squares a few units from 4 ------------------------------------------------------
 
 // The pixels step by u = 2^(1 - p), the spacing of p-bit numbers just below 2, and the middle one
