@@ -544,6 +544,51 @@ TEST_P(DeepNearFour, SumsOfSquaresNearFourAreDecidedAsTheDefinitionDecidesThem) 
 
 INSTANTIATE_TEST_SUITE_P(Bits, DeepNearFour, testing::Values(64, 128, 192, 1024));
 
+// ---- Texts read exactly -------------------------------------------------------------------
+
+// -2 + 2^-64 lies halfway between -2 and -2 + 2^-63, the 64-bit numbers either side of it: exactly
+// on it the point rounds to even, -2, whose |c|^2 = 4 escapes at the second pass; 10^-99990 above
+// it, the point rounds to -2 + 2^-63, whose first sums stay below 4. Only a reader that keeps all
+// of X's 100 000 characters tells the two apart.
+TEST(DeepPicture, AHundredThousandCharactersDecideATie) {
+  mpq_t tie, tail;
+  mpq_inits(tie, tail, nullptr);
+  mpq_set_ui(tie, 1, 1);
+  mpz_mul_2exp(mpq_denref(tie), mpq_denref(tie), 64);
+  mpq_set_si(tail, -2, 1);
+  mpq_add(tie, tie, tail);  // -2 + 2^-64
+  mpq_set_ui(tail, 1, 1);
+  mpz_ui_pow_ui(mpq_denref(tail), 10, 99990);
+  const struct {
+    int Side;  // of the tie the exact X lies on
+    bool EscapesAtOnce;
+  } cases[] = {{+1, false}, {0, true}, {-1, true}};
+  for (const auto& c : cases) {
+    mpq_t x;
+    mpq_init(x);
+    mpq_set(x, tie);
+    if (c.Side > 0) mpq_add(x, x, tail);
+    if (c.Side < 0) mpq_sub(x, x, tail);
+    TDeepView view;
+    view.X = DecimalText(x);
+    mpq_clear(x);
+    view.Y = "-1e-30", view.Side = "1e-30";  // the pixel's imaginary part, Y + SIDE, is 0
+    view.Width = 1, view.Height = 1, view.Limit = 100, view.Precision = 64;
+    ASSERT_LE(view.X.size(), MaxDeepDigits);
+    if (c.Side != 0) {
+      ASSERT_GT(view.X.size(), MaxDeepDigits - 10);
+    }
+    TDeepOracle oracle(view);
+    const TEscape e = oracle.PixelEscape(0, 0);
+    EXPECT_EQ(e.Escaped && e.Count == 2, c.EscapesAtOnce) << "side " << c.Side;
+    const std::unique_ptr<TDeepPicture> picture = Prepared(view);
+    ASSERT_NE(picture, nullptr);
+    ExpectSameColours(oracle.Picture(), PaintInRuns(*picture, 1), 1,
+                      "side " + std::to_string(c.Side) + " of the tie");
+  }
+  mpq_clears(tie, tail, nullptr);
+}
+
 // ---- Parts, counts and the band engine -----------------------------------------------------
 
 // A column painted in runs of rows equals the column painted whole, whatever the runs, and each
