@@ -100,5 +100,5 @@ std::optional<std::string> ReferenceFault(std::int32_t Limit, std::uint64_t Memo
   if (bytes <= Memory) return std::nullopt;
   return "not enough memory for a deep picture at a limit of " + std::to_string(Limit) +
          ": its reference orbit takes " + Mebibytes(bytes, true) + ", more than the " +
-         Mebibytes(Memory, false) + " (half of this machine's memory) it may have";
+         Mebibytes(Memory, false) + " (half of the memory this program may have)";
 }
