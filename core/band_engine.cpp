@@ -148,8 +148,8 @@ bool TBandEngine::ColourChunk(std::uint64_t Item, const std::atomic<bool>& Stop,
   const double* ys = Ys_.data() + (band.FirstRow - FirstRow_);
   TColourValue* out = Slot(index);
   for (std::int32_t c = first; c < end && Painter_; ++c) {
-    if (!Painter_->Paint(c, band.FirstRow, band.Rows,
-                         out + std::size_t(c) * std::size_t(band.Rows), Stop)) {
+    if (!Painter_->Paint(c, band.FirstRow, band.Rows, out + std::size_t(c) * std::size_t(band.Rows),
+                         Stop)) {
       return false;
     }
   }

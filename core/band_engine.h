@@ -57,8 +57,8 @@ class TBandEngine {
              std::vector<TBand> Bands);
 
   // The same for a picture whose columns Painter colours, such as a deep one (core/deep/).
-  void Start(std::shared_ptr<const TColumnPainter> Painter, std::int32_t Width,
-             std::int32_t Height, std::vector<TBand> Bands);
+  void Start(std::shared_ptr<const TColumnPainter> Painter, std::int32_t Width, std::int32_t Height,
+             std::vector<TBand> Bands);
 
   // Waits at most Timeout for band Index; true when it is complete.
   bool WaitForBand(std::size_t Index, std::chrono::milliseconds Timeout);

@@ -32,3 +32,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # library's own loader. -L / rather than the sysroot: the sysroot's loader, another build of
 # glibc, would find the libc.so.6 there too and run with the two mixed.
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${CMAKE_SYSTEM_PROCESSOR};-L;/)
+
+# pkg-config reads the processor's own package files (libmpfr-dev:arm64 and the like), never the
+# host's, whose paths name the host's libraries.
+set(ENV{PKG_CONFIG_LIBDIR} ${OSTRILO_MULTIARCH_LIB}/pkgconfig:/usr/share/pkgconfig)

@@ -36,7 +36,7 @@ std::optional<std::int64_t> DefaultPrecision(std::string_view X, std::string_vie
     mpq_mul(q, q, side);
     mpq_add(q, q, y);
     consider(q);
-    // W * largest / SIDE, rounded up: below 2^e, so ceil(log2) is at most e.
+    // W * largest / SIDE, rounded up to 64 bits, and the least e with ratio <= 2^e.
     mpq_div(q, largest, side);
     mpq_t w;
     mpq_init(w);
@@ -46,7 +46,9 @@ std::optional<std::int64_t> DefaultPrecision(std::string_view X, std::string_vie
     mpfr_t ratio;
     mpfr_init2(ratio, 64);
     mpfr_set_q(ratio, q, MPFR_RNDU);
-    const std::int64_t exponent = mpfr_get_exp(ratio);
+    // ratio < 2^e; and where it rounded up to 2^(e-1) exactly, the true ratio is at most that.
+    std::int64_t exponent = mpfr_get_exp(ratio);
+    if (mpfr_cmp_ui_2exp(ratio, 1, mpfr_exp_t(exponent - 1)) == 0) --exponent;
     mpfr_clear(ratio);
     const std::int64_t wanted = std::max<std::int64_t>(exponent, 0) + GuardBits;
     bits = std::max<std::int64_t>(MinPrecision, (wanted + WordBits - 1) / WordBits * WordBits);
@@ -64,6 +66,7 @@ bool NeighboursShareCoordinates(const TRegion& Region, std::int32_t Width, std::
 }
 
 std::uint64_t ReferenceBytes(std::int32_t Limit) {
-  // One stored state a pass, from z_0 up to the state the last pass computes: two doubles each.
-  return (std::uint64_t(std::max(Limit, 0)) + 1) * 2 * sizeof(double);
+  // One stored state a pass, from z_0 up to the state the last pass computes: four doubles each
+  // (perturbation.h).
+  return (std::uint64_t(std::max(Limit, 0)) + 1) * 4 * sizeof(double);
 }
