@@ -14,6 +14,7 @@
 
 #include "cli/png_reader.h"
 #include "core/deep/deep_picture.h"
+#include "core/deep/deep_view.h"
 #include "core/escape.h"
 #include "core/float_env.h"
 #include "core/region.h"
@@ -214,10 +215,13 @@ TEST_F(DeepTest, TheWindowRefusesADeepPicture) {
                 " 2e-15 --limit 300 --size 24x16 --precision 128 --output PICTURE.png\n");
 }
 
-// A reference orbit of a limit of 100,000,000 takes (10^8 + 1) * 16 bytes, 1526 MiB rounded up:
-// in a process allowed 1 GiB of address space, more than the half it may have, so it is refused
-// before any file is made.
+// A reference orbit of a limit of 100,000,000 takes ReferenceBytes of it, over a GiB: in a
+// process allowed 1 GiB of address space, more than the half it may have, so it is refused before
+// any file is made.
 TEST_F(DeepTest, AReferenceOrbitThatDoesNotFitIsRefused) {
+  const std::uint64_t bytes = ReferenceBytes(100000000);
+  ASSERT_GT(bytes, std::uint64_t{1} << 30);
+  const std::uint64_t mebibytes = (bytes + (1 << 20) - 1) / (1 << 20);
   const TRunResult run =
       RunProgram("/bin/sh",
                  {"-c", "ulimit -v 1048576 && exec \"$0\" \"$@\"", Program, "--render", X, Y,
@@ -226,8 +230,9 @@ TEST_F(DeepTest, AReferenceOrbitThatDoesNotFitIsRefused) {
   EXPECT_TRUE(run.Exited && run.ExitCode == 1);
   EXPECT_EQ(run.Err,
             "ostrilo: not enough memory for a deep picture at a limit of 100000000: its reference "
-            "orbit takes 1526 MiB, more than the 512 MiB (half of the memory this program may "
-            "have)\n");
+            "orbit takes " +
+                std::to_string(mebibytes) +
+                " MiB, more than the 512 MiB (half of the memory this program may have)\n");
   EXPECT_TRUE(FileNames(Folder_).empty());
 }
 }  // namespace
