@@ -66,13 +66,12 @@ std::string HelpText(std::string_view Program) {
       "  --range A-B        only frames A to B of the film (counted from 0)\n"
       "  --list             print each frame's view as --render X Y SIDE --limit N\n"
       "                     instead of rendering the film\n";
-  text +=
-      "  --precision BITS   a deep picture, drawn at BITS bits (" +
-      std::to_string(MinPrecision) + " to " + std::to_string(MaxPrecision) +
-      "): X, Y and\n"
-      "                     SIDE are taken exactly as written, of any length. A view\n"
-      "                     whose neighbouring pixels would share a double (a side\n"
-      "                     below about 1e-13) is deep without it, at the bits needed\n";
+  text += "  --precision BITS   a deep picture, drawn at BITS bits (" +
+          std::to_string(MinPrecision) + " to " + std::to_string(MaxPrecision) +
+          "): X, Y and\n"
+          "                     SIDE are taken exactly as written, of any length. A view\n"
+          "                     whose neighbouring pixels would share a double (a side\n"
+          "                     below about 1e-13) is deep without it, at the bits needed\n";
   text +=
       "  --part K/N         only part K of N (K from 0), a band of whole rows, into a\n"
       "                     part file (.png) that --join puts together\n"
