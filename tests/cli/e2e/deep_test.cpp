@@ -4,6 +4,7 @@
 // listed lines; the window refuses such a picture; and a reference orbit that would not fit in
 // memory is refused before any work.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <atomic>
 #include <filesystem>
@@ -213,6 +214,23 @@ TEST_F(DeepTest, TheWindowRefusesADeepPicture) {
             "would run together into blocks); render it with ostrilo-cli --render " +
                 X + " " + Y +
                 " 2e-15 --limit 300 --size 24x16 --precision 128 --output PICTURE.png\n");
+}
+
+// Ctrl+C stops a deep picture while its reference orbit runs (a point inside the set, whose orbit
+// never escapes, at a limit it would take minutes to reach): the program ends by the signal and
+// leaves no file.
+TEST_F(DeepTest, CtrlCStopsTheReferenceOrbit) {
+  TProgramRun run(Program,
+                  {"--render", "-0.1", "0", "1e-20", "--limit", "20000000", "--precision", "4096",
+                   "--quiet", "--output", "stopped.png"},
+                  {Folder_.string(), false});
+  ASSERT_TRUE(WaitFor([&] { return !run.OpenFileIn(Folder_.string()).empty(); }))
+      << "the file was never opened";
+  run.SendSignal(SIGINT);
+  const TRunResult result = run.Finish();
+  EXPECT_FALSE(result.Exited);
+  EXPECT_EQ(result.Signal, SIGINT);
+  EXPECT_TRUE(FileNames(Folder_).empty());
 }
 
 // A reference orbit of a limit of 100,000,000 takes ReferenceBytes of it, over a GiB: in a
