@@ -280,21 +280,26 @@ int ListFilm(const TFilmRequest& Request) {
 
 // Each frame is rendered and written as --render writes its picture; the bar counts frames, and
 // its time left is the estimated work of all of them, estimated once the first frame's file is
-// open (every frame has the same size, so the same bands).
+// open (every frame has the same size, so the same bands), unless a frame is deep. A deep frame's
+// exact view is computed only when its turn comes, so that a long film does not hold them all.
 int RenderFilm(const TFilmRequest& Request) {
   if (Request.List) return ListFilm(Request);
   const TStopSignals signals;
   const TFilm film = FilmOf(Request);
   std::vector<TRenderRequest> pictures;
+  std::vector<TRenderRequest> deep;  // the frames that may be deep, for their limits
   for (std::int32_t k = Request.First; k <= Request.Last; ++k) {
-    TFilmFrame frame = FilmPicture(film, Request.Target, k);
+    const TFilmFrame frame = FilmFrame(film, k);
     TRenderRequest& picture = pictures.emplace_back(Request.Frame);
     picture.Region = frame.Region;
     picture.Limit = frame.Limit;
-    picture.Deep = std::move(frame.Deep);
     picture.Output = FrameFileName(Request.Pattern, k);
+    if (FilmFrameMayBeDeep(film, Request.Target, k)) {
+      deep.push_back(picture);
+      deep.back().Deep = TDeepNumbers{};
+    }
   }
-  if (const std::optional<std::string> fault = DeepMemoryFault(pictures)) {
+  if (const std::optional<std::string> fault = DeepMemoryFault(deep)) {
     PrintError(*fault);
     return ExitFailure;
   }
@@ -303,9 +308,14 @@ int RenderFilm(const TFilmRequest& Request) {
   std::int32_t done = 0;
   int code = ExitSuccess;
   for (std::size_t i = 0; i < pictures.size() && code == ExitSuccess; ++i) {
+    TFilmFrame frame = FilmPicture(film, Request.Target, Request.First + std::int32_t(i));
+    pictures[i].Region = frame.Region;
+    pictures[i].Deep = std::move(frame.Deep);
     code = WritePicture(
         pictures[i], signals,
-        {[&](const std::vector<TBand>& Bands) { return i > 0 || work.Estimate(pictures, Bands); },
+        {[&](const std::vector<TBand>& Bands) {
+           return i > 0 || !deep.empty() || work.Estimate(pictures, Bands);
+         },
          [&](std::int32_t Rows) {
            // The frame under way counts by its rows, so that the share grows smoothly.
            progress.Update(done, work.Left(i, Rows, Request.Frame.Width),
@@ -313,6 +323,7 @@ int RenderFilm(const TFilmRequest& Request) {
          },
          [&](std::int64_t) { progress.Update(done, work.Left(i, 0, Request.Frame.Width)); }});
     if (code == ExitSuccess) progress.Update(++done, work.Left(i + 1, 0, Request.Frame.Width));
+    pictures[i].Deep.reset();
   }
   progress.Finish(done);
   return code;

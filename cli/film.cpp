@@ -161,13 +161,18 @@ TRegion DoublesOf(const TDeepNumbers& Texts) {
 }
 }  // namespace
 
+bool FilmFrameMayBeDeep(const TFilm& Film, const TDeepNumbers& Target, std::int32_t Frame) {
+  // Today's formulas need the target's SIDE as a double above 0.
+  return Target.Precision != 0 || !(Film.Target.Size > 0) ||
+         Mosaic(FilmFrame(Film, Frame).Region, Film.Width, Film.Height);
+}
+
 TFilmFrame FilmPicture(const TFilm& Film, const TDeepNumbers& Target, std::int32_t Frame) {
   TFilmFrame frame = FilmFrame(Film, Frame);
+  if (!FilmFrameMayBeDeep(Film, Target, Frame)) return frame;
   const bool last = Frame >= Film.Frames - 1;
   const bool given = Target.Precision != 0;
-  // Today's formulas need the target's SIDE as a double above 0.
   const bool doubles = Film.Target.Size > 0;
-  if (doubles && !given && !Mosaic(frame.Region, Film.Width, Film.Height)) return frame;
   TDeepNumbers texts = Target;
   if (!last) {
     // The target's precision and 64 bits more; then at least the frame's own and 64 more.

@@ -51,6 +51,11 @@ TFilmFrame FilmFrame(const TFilm& Film, std::int32_t Frame);
 // of those texts. The last deep frame is the target's texts themselves. Its limit is FilmFrame's.
 TFilmFrame FilmPicture(const TFilm& Film, const TDeepNumbers& Target, std::int32_t Frame);
 
+// Whether FilmPicture may make frame K deep, told without computing it: true for every frame that
+// is deep, and for the frames above the wall of a film whose target's SIDE is too small for a
+// double (whose doubles come from the exact frame).
+bool FilmFrameMayBeDeep(const TFilm& Film, const TDeepNumbers& Target, std::int32_t Frame);
+
 // A film's file name holds one placeholder for the frame's number, as printf writes it: "%d",
 // or "%0Nd" for at least N digits with leading zeros (N from 1 to 99).
 struct TFramePattern {
