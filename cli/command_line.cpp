@@ -228,7 +228,8 @@ class TDeepTimeLeft {
   double Start_;
 };
 
-// A signal that stops the work ends the process when signals ends, after the file is gone.
+// A signal that stops the work ends the process when signals ends, after the file is gone. A deep
+// picture's bar counts its reference orbit's passes first, then its rows.
 int RenderToFile(const TRenderRequest& Request) {
   if (const std::optional<std::string> fault = DeepMemoryFault({Request})) {
     PrintError(*fault);
@@ -236,13 +237,18 @@ int RenderToFile(const TRenderRequest& Request) {
   }
   const TStopSignals signals;
   const std::int32_t rows = RowsOf(Request).Count;
-  TProgressBar progress(!Request.Quiet, "rows", rows);
+  constexpr const char* RowUnits = "rows";
+  TProgressBar progress(!Request.Quiet, RowUnits, rows);
   TWorkShown work(progress, signals);
   TDeepTimeLeft deep(progress);
+  bool reference = false;  // the bar counts the reference orbit's passes
+  std::int32_t passes = 0;
   std::int32_t done = 0;
   const int code = WritePicture(
       Request, signals,
       {[&](const std::vector<TBand>& Bands) {
+         if (reference) progress.Count(RowUnits, rows);
+         reference = false;
          deep.BeginRows();
          return work.Estimate({Request}, Bands);
        },
@@ -251,8 +257,14 @@ int RenderToFile(const TRenderRequest& Request) {
          progress.Update(Rows, Request.Deep ? std::optional<double>(deep.Rows(Rows, rows))
                                             : work.Left(0, Rows, Request.Width));
        },
-       [&](std::int64_t Passes) { progress.Update(0, deep.Reference(Passes, Request.Limit)); }});
-  progress.Finish(done);
+       [&](std::int64_t Passes) {
+         if (!reference) progress.Count("reference passes", Request.Limit);
+         reference = true;
+         passes = std::int32_t(std::min<std::int64_t>(Passes, Request.Limit));
+         progress.Update(passes, deep.Reference(Passes, Request.Limit));
+       }});
+  // Stopped during the orbit, the line says how far the orbit went.
+  progress.Finish(reference ? passes : done);
   return code;
 }
 
