@@ -315,7 +315,8 @@ class TReader {
     return Film_;
   }
 
-  // A picture whose pixels doubles cannot tell apart, or one given a precision, is deep.
+  // A picture whose neighbouring pixels the doubles cannot tell apart, or one given a precision,
+  // is deep.
   TCommand CheckDeep() {
     if (!IsDeepView(Numbers_, Request_.Width, Request_.Height, Precision_.has_value()))
       return Request_;
