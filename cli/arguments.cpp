@@ -4,9 +4,11 @@
 #include <cctype>
 #include <optional>
 
+#include "cli/deep_numbers.h"
 #include "cli/picture_writer.h"
 #include "cli/usage.h"
 #include "cli/whole_numbers.h"
+#include "core/deep/deep_view.h"
 #include "core/limit_text.h"
 #include "core/plane_number.h"
 #include "core/quoted.h"
@@ -24,6 +26,7 @@ constexpr std::string_view SizeOption = "--size";
 constexpr std::string_view ThreadsOption = "--threads";
 constexpr std::string_view QuietOption = "--quiet";
 constexpr std::string_view PartOption = "--part";
+constexpr std::string_view PrecisionOption = "--precision";
 constexpr std::string_view JoinOption = "--join";
 constexpr std::string_view HelpOption = "--help";
 constexpr std::string_view ShortHelpOption = "-h";
@@ -33,14 +36,14 @@ constexpr std::string_view BmpExtension = ".bmp";
 constexpr std::string_view PngExtension = ".png";
 
 // Every option of the command line, the help and the version among them.
-constexpr std::string_view Options[] = {RenderOption, FilmOption,      FramesOption,  RangeOption,
-                                        ListOption,   JoinOption,      OutputOption,  LimitOption,
-                                        SizeOption,   PartOption,      ThreadsOption, QuietOption,
-                                        HelpOption,   ShortHelpOption, VersionOption};
+constexpr std::string_view Options[] = {RenderOption, FilmOption, FramesOption,    RangeOption,
+                                        ListOption,   JoinOption, OutputOption,    LimitOption,
+                                        SizeOption,   PartOption, PrecisionOption, ThreadsOption,
+                                        QuietOption,  HelpOption, ShortHelpOption, VersionOption};
 // The options that only a render or a film takes.
-constexpr std::string_view RenderOnlyOptions[] = {RenderOption, FilmOption, FramesOption,
-                                                  RangeOption,  ListOption, LimitOption,
-                                                  SizeOption,   PartOption, ThreadsOption};
+constexpr std::string_view RenderOnlyOptions[] = {
+    RenderOption, FilmOption, FramesOption, RangeOption,     ListOption,
+    LimitOption,  SizeOption, PartOption,   PrecisionOption, ThreadsOption};
 // The options that only a film takes.
 constexpr std::string_view FilmOnlyOptions[] = {FramesOption, RangeOption, ListOption};
 
@@ -159,7 +162,9 @@ class TReader {
     }
     if (!Seen(RenderOption)) return TUsageError{"missing --render X Y SIDE"};
     if (!Seen(OutputOption)) return TUsageError{"missing --output FILE"};
-    return CheckRender();
+    const TCommand render = CheckRender();
+    if (std::holds_alternative<TUsageError>(render)) return render;
+    return CheckDeep();
   }
 
  private:
@@ -190,11 +195,10 @@ class TReader {
       if (attached || Words_.size() - Next_ < RenderValues) {
         return prefix + "needs three numbers: X Y SIDE";
       }
-      const TViewNumbers read =
-          ReadViewNumbers(Words_[Next_], Words_[Next_ + 1], Words_[Next_ + 2], TViewUse::Picture);
+      Numbers_ = ReadDeepViewNumbers(Words_[Next_], Words_[Next_ + 1], Words_[Next_ + 2]);
       Next_ += RenderValues;
-      if (!read.Fault.empty()) return std::string(name) + " " + read.Fault;
-      Request_.Region = read.Region();
+      if (!Numbers_.Fault.empty()) return std::string(name) + " " + Numbers_.Fault;
+      Request_.Region = Numbers_.Region();
       return std::nullopt;
     }
     if (name == JoinOption) {
@@ -256,6 +260,10 @@ class TReader {
       const auto part = ReadPart(value);
       if (const std::string* fault = std::get_if<std::string>(&part)) return prefix + *fault;
       Request_.Part = std::get<TPart>(part);
+    } else if (name == PrecisionOption) {
+      const auto bits = ReadCount(value, MinPrecision, MaxPrecision);
+      if (const std::string* fault = std::get_if<std::string>(&bits)) return prefix + *fault;
+      Precision_ = std::get<std::int32_t>(bits);
     } else {
       const auto count = ReadCount(value, 1, MaxThreads);
       if (const std::string* fault = std::get_if<std::string>(&count)) return prefix + *fault;
@@ -294,9 +302,29 @@ class TReader {
     }
     const TCommand frame = CheckRender();
     if (const TUsageError* error = std::get_if<TUsageError>(&frame)) return *error;
+    // The last frame is the target: a deep one must have a precision that can be drawn.
+    if (IsDeepView(Numbers_, Request_.Width, Request_.Height, Precision_.has_value())) {
+      const auto deep = DeepNumbersOf(Numbers_, Request_.Width, Request_.Height, Precision_);
+      if (const std::string* fault = std::get_if<std::string>(&deep))
+        return TUsageError{std::string(FilmOption) + ": " + *fault};
+    }
+    Film_.Target = {Numbers_.X.Decimal, Numbers_.Y.Decimal, Numbers_.Side.Decimal,
+                    Precision_.value_or(0)};
     Film_.Frame = Request_;
     Film_.LastLimit = LastLimit_.value_or(Request_.Limit);
     return Film_;
+  }
+
+  // A picture whose neighbouring pixels the doubles cannot tell apart, or one given a precision,
+  // is deep.
+  TCommand CheckDeep() {
+    if (!IsDeepView(Numbers_, Request_.Width, Request_.Height, Precision_.has_value()))
+      return Request_;
+    auto deep = DeepNumbersOf(Numbers_, Request_.Width, Request_.Height, Precision_);
+    if (const std::string* fault = std::get_if<std::string>(&deep))
+      return TUsageError{std::string(RenderOption) + ": " + *fault};
+    Request_.Deep = std::move(std::get<TDeepNumbers>(deep));
+    return Request_;
   }
 
   // The rules between options, once all are read.
@@ -330,6 +358,8 @@ class TReader {
   TRenderRequest Request_;  // also holds the output of a join, and what a film's frames share
   TJoinRequest Join_;
   TFilmRequest Film_;
+  TViewNumbers Numbers_;                   // of --render or --film
+  std::optional<std::int32_t> Precision_;  // --precision
   std::optional<std::int32_t> LastLimit_;  // the last frame's limit of "--limit FIRST:LAST"
   std::string_view LimitText_;
   std::string_view RangeText_;

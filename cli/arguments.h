@@ -15,7 +15,6 @@
 #include "cli/view_text.h"
 #include "core/region.h"
 
-
 inline constexpr std::int32_t DefaultLimit = 1000;
 inline constexpr std::int32_t DefaultPixels = PictureSize;
 inline constexpr std::int32_t MaxThreads = 1024;
@@ -24,7 +23,7 @@ inline constexpr std::int32_t MaxLimit = 2147483647;  // the iteration limit run
 inline constexpr std::string_view ViewOption = "--view";
 
 struct TRenderRequest {
-  TRegion Region{};
+  TRegion Region{};  // a deep picture's: its numbers rounded to doubles
   std::int32_t Limit = DefaultLimit;
   std::int32_t Width = DefaultPixels;
   std::int32_t Height = DefaultPixels;
@@ -33,6 +32,8 @@ struct TRenderRequest {
   std::string Output;
   TImageFormat Format = TImageFormat::Bmp;
   bool Quiet = false;
+  // A deep picture's exact view and precision; empty for a picture of today's arithmetic.
+  std::optional<TDeepNumbers> Deep = {};
 };
 
 // A zoom film: Frame holds what every frame shares (the size, threads, format and quiet) with the
@@ -40,6 +41,8 @@ struct TRenderRequest {
 // output.
 struct TFilmRequest {
   TRenderRequest Frame;
+  // The target's texts as given, and the precision of --precision (0: each deep frame's own).
+  TDeepNumbers Target = {};
   TFramePattern Pattern;
   std::int32_t Frames = 1;
   std::int32_t LastLimit = DefaultLimit;  // the last frame's; Frame.Limit for a constant limit
@@ -71,7 +74,8 @@ using TCommand = std::variant<TRenderRequest, TFilmRequest, TJoinRequest, THelpR
 
 // Whether the words after the program's name ask for the command line rather than the window:
 // one of them is one of the command line's options (--render, --film, --frames, --range, --list,
-// --join, --output, --limit, --size, --part, --threads, --quiet, --help, -h, --version), alone or
+// --join, --output, --limit, --size, --part, --precision, --threads, --quiet, --help, -h,
+// --version), alone or
 // with "=" and a value. Any other
 // words, Qt's own options among them, are left to the window.
 bool SelectsCommandLine(const std::vector<std::string_view>& Words);

@@ -55,11 +55,14 @@ void WriteBand(const TColourValue* Band, const TBand& Shape, std::int32_t Width,
 }  // namespace
 
 bool RenderRows(const TRenderRequest& Request, const TRowRange& Rows, TPictureWriter& Writer,
-                const TRenderProgress& Progress) {
+                const TRenderProgress& Progress, std::shared_ptr<const TColumnPainter> Painter) {
   const std::vector<TBand> bands =
       SplitIntoBands(Rows.First, Rows.Count, Request.Width, Writer.BottomUp());
   TBandEngine engine(Request.Threads);
-  engine.Start(Request.Region, Request.Limit, Request.Width, Request.Height, bands);
+  if (Painter)
+    engine.Start(std::move(Painter), Request.Width, Request.Height, bands);
+  else
+    engine.Start(Request.Region, Request.Limit, Request.Width, Request.Height, bands);
   const std::int32_t gatheredRows = GatheredRows(Request.Width, bands);
   std::vector<TColourValue> gathered(std::size_t(gatheredRows) * std::size_t(Request.Width));
   const auto rowsDone = [&] {

@@ -13,6 +13,7 @@
 
 #include "cli/arguments.h"
 #include "cli/band_render.h"
+#include "cli/deep_numbers.h"
 #include "cli/film.h"
 #include "cli/part_join.h"
 #include "cli/picture_writer.h"
@@ -22,6 +23,7 @@
 #include "cli/usage.h"
 #include "cli/work_estimate.h"
 #include "core/band_engine.h"
+#include "core/deep/deep_picture.h"
 #include "core/plane_number.h"
 #include "core/quoted.h"
 #include "toolkit/output_file.h"
@@ -90,11 +92,37 @@ TRowRange RowsOf(const TRenderRequest& Request) {
 }
 
 // What a picture's caller hears of it: Prepare, once the file is open and before the render,
-// with the bands the render will take (false: stopped); Rows, with the rows done.
+// with the bands the render will take (false: stopped); Rows, with the rows done; and for a deep
+// picture, before Prepare, Reference with the passes of its reference orbit done.
 struct TPictureHooks {
   std::function<bool(const std::vector<TBand>& Bands)> Prepare;
   std::function<void(std::int32_t)> Rows;
+  std::function<void(std::int64_t)> Reference;
 };
+
+// The deep picture of Request, its reference orbit computed; null when a signal stopped it.
+std::shared_ptr<const TColumnPainter> PrepareDeep(const TRenderRequest& Request,
+                                                  const TStopSignals& Signals,
+                                                  const TPictureHooks& Hooks) {
+  const TDeepView view{Request.Deep->X, Request.Deep->Y, Request.Deep->Side,     Request.Width,
+                       Request.Height,  Request.Limit,   Request.Deep->Precision};
+  std::shared_ptr<const TColumnPainter> picture =
+      TDeepPicture::Prepare(view, [&](std::int64_t Passes) {
+        if (Hooks.Reference) Hooks.Reference(Passes);
+        return Signals.Caught() == 0;
+      });
+  if (Signals.Caught() != 0) return nullptr;
+  return picture;
+}
+
+// Why the reference orbits of Requests' deep pictures do not fit in memory; empty when they do.
+std::optional<std::string> DeepMemoryFault(const std::vector<TRenderRequest>& Requests) {
+  std::int32_t largest = 0;
+  for (const TRenderRequest& request : Requests)
+    if (request.Deep) largest = std::max(largest, request.Limit);
+  if (largest == 0) return std::nullopt;
+  return ReferenceFault(largest, ReferenceMemory());
+}
 
 // Renders the picture of Request into its file; the exit code.
 int WritePicture(const TRenderRequest& Request, const TStopSignals& Signals,
@@ -102,17 +130,26 @@ int WritePicture(const TRenderRequest& Request, const TStopSignals& Signals,
   try {
     // Opened first, so that a folder that cannot take the file is reported before the work.
     TOutputFile file(Request.Output, {[&] { return Signals.Caught() != 0; }});
-    const TView view{Request.Region, Request.Limit, Request.Width, Request.Height, Request.Part};
+    const TView view{Request.Region, Request.Limit, Request.Width,
+                     Request.Height, Request.Part,  Request.Deep};
     const TRowRange rows = RowsOf(Request);
     const std::unique_ptr<TPictureWriter> writer =
         MakePictureWriter(Request.Format, view, rows.Count, file);
+    std::shared_ptr<const TColumnPainter> painter;
+    if (Request.Deep) {
+      painter = PrepareDeep(Request, Signals, Hooks);
+      if (!painter) return ExitForSignal(Signals.Caught());
+    }
     // The bands RenderRows splits the rows into.
     if (!Hooks.Prepare(SplitIntoBands(rows.First, rows.Count, Request.Width, writer->BottomUp())))
       return ExitForSignal(Signals.Caught());
-    const bool rendered = RenderRows(Request, rows, *writer, [&](std::int32_t Done) {
-      Hooks.Rows(Done);
-      return Signals.Caught() == 0;
-    });
+    const bool rendered = RenderRows(
+        Request, rows, *writer,
+        [&](std::int32_t Done) {
+          Hooks.Rows(Done);
+          return Signals.Caught() == 0;
+        },
+        painter);
     if (!rendered) return ExitForSignal(Signals.Caught());
     writer->Finish();
     return Commit(file, Signals);
@@ -131,8 +168,11 @@ class TWorkShown {
   TWorkShown(TProgressBar& Bar, const TStopSignals& Signals) : Bar_(Bar), Signals_(Signals) {}
 
   // Estimates the work of each picture of Requests, all in Bands; false when stopped.
+  // Deep pictures are not estimated: their time left is the rate of their work so far.
   bool Estimate(const std::vector<TRenderRequest>& Requests, const std::vector<TBand>& Bands) {
     if (!Bar_.Enabled()) return true;
+    for (const TRenderRequest& request : Requests)
+      if (request.Deep) return true;
     // The clock is read while the pre-pass runs, so that a stop during it is seen.
     const auto stopped = [&] {
       Bar_.WorkSeconds();
@@ -168,67 +208,134 @@ class TWorkShown {
   double Start_ = 0;  // the bar's work seconds when the render began
 };
 
-// A signal that stops the work ends the process when signals ends, after the file is gone.
+// A deep picture's time left, from the rate of its work so far: while its reference orbit runs,
+// the time the orbit's remaining passes (up to the limit) take at the rate of its passes so far;
+// then the time the rows left take at the rate of the rows done.
+class TDeepTimeLeft {
+ public:
+  explicit TDeepTimeLeft(TProgressBar& Bar) : Bar_(Bar), Start_(Bar.WorkSeconds()) {}
+
+  double Reference(std::int64_t Passes, std::int32_t Limit) {
+    return TimeLeft(Bar_.WorkSeconds() - Start_, double(Passes), double(Limit));
+  }
+  void BeginRows() { Start_ = Bar_.WorkSeconds(); }
+  double Rows(std::int32_t Done, std::int32_t Total) {
+    return TimeLeft(Bar_.WorkSeconds() - Start_, Done, Total);
+  }
+
+ private:
+  TProgressBar& Bar_;
+  double Start_;
+};
+
+// A signal that stops the work ends the process when signals ends, after the file is gone. A deep
+// picture's bar counts its reference orbit's passes first, then its rows.
 int RenderToFile(const TRenderRequest& Request) {
+  if (const std::optional<std::string> fault = DeepMemoryFault({Request})) {
+    PrintError(*fault);
+    return ExitFailure;
+  }
   const TStopSignals signals;
   const std::int32_t rows = RowsOf(Request).Count;
-  TProgressBar progress(!Request.Quiet, "rows", rows);
+  constexpr const char* RowUnits = "rows";
+  TProgressBar progress(!Request.Quiet, RowUnits, rows);
   TWorkShown work(progress, signals);
+  TDeepTimeLeft deep(progress);
+  bool reference = false;  // the bar counts the reference orbit's passes
+  std::int32_t passes = 0;
   std::int32_t done = 0;
   const int code = WritePicture(
       Request, signals,
-      {[&](const std::vector<TBand>& Bands) { return work.Estimate({Request}, Bands); },
+      {[&](const std::vector<TBand>& Bands) {
+         if (reference) progress.Count(RowUnits, rows);
+         reference = false;
+         deep.BeginRows();
+         return work.Estimate({Request}, Bands);
+       },
        [&](std::int32_t Rows) {
          done = Rows;
-         progress.Update(Rows, work.Left(0, Rows, Request.Width));
+         progress.Update(Rows, Request.Deep ? std::optional<double>(deep.Rows(Rows, rows))
+                                            : work.Left(0, Rows, Request.Width));
+       },
+       [&](std::int64_t Passes) {
+         if (!reference) progress.Count("reference passes", Request.Limit);
+         reference = true;
+         passes = std::int32_t(std::min<std::int64_t>(Passes, Request.Limit));
+         progress.Update(passes, deep.Reference(Passes, Request.Limit));
        }});
-  progress.Finish(done);
+  // Stopped during the orbit, the line says how far the orbit went.
+  progress.Finish(reference ? passes : done);
   return code;
 }
 
 // One line a frame, "K --render X Y SIDE --limit N", each number the shortest decimal that reads
-// back to the frame's double, so that the rest of the line given to --render makes that frame.
+// back to the frame's double, so that the rest of the line given to --render makes that frame; a
+// deep frame's numbers are its exact texts, and " --precision P" follows.
 int ListFilm(const TFilmRequest& Request) {
   const TFilm film = FilmOf(Request);
   TStandardOutput out;
   for (std::int32_t k = Request.First; k <= Request.Last; ++k) {
-    const TFilmFrame frame = FilmFrame(film, k);
-    out.Write(std::to_string(k) + " --render " + PlaneNumberText(frame.Region.X) + " " +
-              PlaneNumberText(frame.Region.Y) + " " + PlaneNumberText(frame.Region.Size) +
-              " --limit " + std::to_string(frame.Limit) + "\n");
+    const TFilmFrame frame = FilmPicture(film, Request.Target, k);
+    std::string line = std::to_string(k) + " --render ";
+    if (frame.Deep) {
+      line += frame.Deep->X + " " + frame.Deep->Y + " " + frame.Deep->Side;
+    } else {
+      line += PlaneNumberText(frame.Region.X) + " " + PlaneNumberText(frame.Region.Y) + " " +
+              PlaneNumberText(frame.Region.Size);
+    }
+    line += " --limit " + std::to_string(frame.Limit);
+    if (frame.Deep) line += " --precision " + std::to_string(frame.Deep->Precision);
+    out.Write(line + "\n");
   }
   return out.Finish();
 }
 
 // Each frame is rendered and written as --render writes its picture; the bar counts frames, and
 // its time left is the estimated work of all of them, estimated once the first frame's file is
-// open (every frame has the same size, so the same bands).
+// open (every frame has the same size, so the same bands), unless a frame is deep. A deep frame's
+// exact view is computed only when its turn comes, so that a long film does not hold them all.
 int RenderFilm(const TFilmRequest& Request) {
   if (Request.List) return ListFilm(Request);
   const TStopSignals signals;
   const TFilm film = FilmOf(Request);
   std::vector<TRenderRequest> pictures;
+  std::vector<TRenderRequest> deep;  // the frames that may be deep, for their limits
   for (std::int32_t k = Request.First; k <= Request.Last; ++k) {
     const TFilmFrame frame = FilmFrame(film, k);
     TRenderRequest& picture = pictures.emplace_back(Request.Frame);
     picture.Region = frame.Region;
     picture.Limit = frame.Limit;
     picture.Output = FrameFileName(Request.Pattern, k);
+    if (FilmFrameMayBeDeep(film, Request.Target, k)) {
+      deep.push_back(picture);
+      deep.back().Deep = TDeepNumbers{};
+    }
+  }
+  if (const std::optional<std::string> fault = DeepMemoryFault(deep)) {
+    PrintError(*fault);
+    return ExitFailure;
   }
   TProgressBar progress(!Request.Frame.Quiet, "frames", std::int32_t(pictures.size()));
   TWorkShown work(progress, signals);
   std::int32_t done = 0;
   int code = ExitSuccess;
   for (std::size_t i = 0; i < pictures.size() && code == ExitSuccess; ++i) {
+    TFilmFrame frame = FilmPicture(film, Request.Target, Request.First + std::int32_t(i));
+    pictures[i].Region = frame.Region;
+    pictures[i].Deep = std::move(frame.Deep);
     code = WritePicture(
         pictures[i], signals,
-        {[&](const std::vector<TBand>& Bands) { return i > 0 || work.Estimate(pictures, Bands); },
+        {[&](const std::vector<TBand>& Bands) {
+           return i > 0 || !deep.empty() || work.Estimate(pictures, Bands);
+         },
          [&](std::int32_t Rows) {
            // The frame under way counts by its rows, so that the share grows smoothly.
            progress.Update(done, work.Left(i, Rows, Request.Frame.Width),
                            double(Rows) / double(RowsOf(pictures[i]).Count));
-         }});
+         },
+         [&](std::int64_t) { progress.Update(done, work.Left(i, 0, Request.Frame.Width)); }});
     if (code == ExitSuccess) progress.Update(++done, work.Left(i + 1, 0, Request.Frame.Width));
+    pictures[i].Deep.reset();
   }
   progress.Finish(done);
   return code;

@@ -1,5 +1,5 @@
-// A zoom film's frames: the region and limit of each frame, and the file name each frame is
-// written to; rendering them is left to command_line.
+// A zoom film's frames: the region and limit of each frame, exact for the frames that are deep,
+// and the file name each frame is written to; rendering them is left to command_line.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/view_text.h"
 #include "core/region.h"
 
 // Frames of a film: 1 or more, up to this.
@@ -22,8 +23,9 @@ struct TFilm {
 };
 
 struct TFilmFrame {
-  TRegion Region{};
+  TRegion Region{};  // a deep frame's: its numbers rounded to doubles
   std::int32_t Limit = 0;
+  std::optional<TDeepNumbers> Deep = {};  // a deep frame's exact view and precision
 };
 
 // Frame K (0 to F - 1) of a film that zooms at a constant rate from a view of side 4 (the
@@ -38,6 +40,21 @@ struct TFilmFrame {
 // The last frame (and the only one when F = 1) is the target and LastLimit themselves, bit for
 // bit, rather than what the formulas round to.
 TFilmFrame FilmFrame(const TFilm& Film, std::int32_t Frame);
+
+// Frame K as it is drawn, Target holding the target's texts as given (Film.Target their doubles)
+// and the precision every frame is drawn at (0: only the deep frames are, each at its own
+// default). FilmFrame's frame, unless it is deep: a precision was given, or FilmFrame's doubles
+// give neighbouring pixels the same coordinates, or the target's SIDE is too small for a double.
+// A deep frame's X, Y and SIDE are the formulas above computed in MPFR at the target's precision
+// and 64 bits more at least (and the frame's own plus 64), printed with the significant digits
+// that precision holds: those texts are the frame's view, its precision Target's or the default
+// of those texts. The last deep frame is the target's texts themselves. Its limit is FilmFrame's.
+TFilmFrame FilmPicture(const TFilm& Film, const TDeepNumbers& Target, std::int32_t Frame);
+
+// Whether FilmPicture may make frame K deep, told without computing it: true for every frame that
+// is deep, and for the frames above the wall of a film whose target's SIDE is too small for a
+// double (whose doubles come from the exact frame).
+bool FilmFrameMayBeDeep(const TFilm& Film, const TDeepNumbers& Target, std::int32_t Frame);
 
 // A film's file name holds one placeholder for the frame's number, as printf writes it: "%d",
 // or "%0Nd" for at least N digits with leading zeros (N from 1 to 99).

@@ -64,6 +64,11 @@ void TProgressBar::Update(int Done, std::optional<double> LeftSeconds, double Pa
   Draw({Done, Total_, Part, now, LeftSeconds});
 }
 
+void TProgressBar::Count(std::string Units, int Total) {
+  Units_ = std::move(Units);
+  Total_ = Total;
+}
+
 void TProgressBar::Finish(int Done) {
   if (!Terminal_) return;
   // Done of Total is all there is to say at the end: nothing left, or stopped before it.

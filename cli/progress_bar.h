@@ -46,6 +46,10 @@ class TProgressBar {
   // time left when given and Part as the share done of the unit under way (see TProgress).
   void Update(int Done, std::optional<double> LeftSeconds = std::nullopt, double Part = 0);
 
+  // Counts Total of Units from now on: the work has moved on to another stage (a deep picture's
+  // reference orbit, counted in passes, then its rows).
+  void Count(std::string Units, int Total);
+
   // Draws the line for Done a last time and ends it, so that later output starts on a line of
   // its own.
   void Finish(int Done);

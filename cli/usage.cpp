@@ -2,6 +2,7 @@
 
 #include "cli/arguments.h"
 #include "cli/view_text.h"
+#include "core/deep/deep_view.h"
 
 #ifndef OSTRILO_VERSION
 #error "OSTRILO_VERSION, the project's version, comes from the build"
@@ -13,13 +14,16 @@ std::string UsageLine(std::string_view Program) {
          " --render X Y SIDE --output FILE [--limit N] [--size SIZE] [--part K/N]\n"
          "       " +
          std::string(program.size(), ' ') +
-         " [--threads N] [--quiet]\n"
+         " [--precision BITS] [--threads N] [--quiet]\n"
          "       " +
          program +
          " --film X Y SIDE --frames F --output NAME-%05d.png [--limit N|FIRST:LAST]\n"
          "       " +
          std::string(program.size(), ' ') +
-         " [--range A-B] [--list] [--size SIZE] [--threads N] [--quiet]\n"
+         " [--range A-B] [--list] [--size SIZE] [--precision BITS] [--threads N]\n"
+         "       " +
+         std::string(program.size(), ' ') +
+         " [--quiet]\n"
          "       " +
          program + " --join PART... --output FILE [--quiet]" +
          (Program == ProgramName
@@ -62,6 +66,12 @@ std::string HelpText(std::string_view Program) {
       "  --range A-B        only frames A to B of the film (counted from 0)\n"
       "  --list             print each frame's view as --render X Y SIDE --limit N\n"
       "                     instead of rendering the film\n";
+  text += "  --precision BITS   a deep picture, drawn at BITS bits (" +
+          std::to_string(MinPrecision) + " to " + std::to_string(MaxPrecision) +
+          "): X, Y and\n"
+          "                     SIDE are taken exactly as written, of any length. A view\n"
+          "                     whose neighbouring pixels would share a double (a side\n"
+          "                     below about 1e-13) is deep without it, at the bits needed\n";
   text +=
       "  --part K/N         only part K of N (K from 0), a band of whole rows, into a\n"
       "                     part file (.png) that --join puts together\n"

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "cli/deep_numbers.h"
 #include "cli/whole_numbers.h"
+#include "core/deep/deep_view.h"
 #include "core/plane_number.h"
 
 bool SameWholePicture(const TView& A, const TView& B) {
@@ -12,14 +14,20 @@ bool SameWholePicture(const TView& A, const TView& B) {
          std::bit_cast<std::uint64_t>(A.Region.Y) == std::bit_cast<std::uint64_t>(B.Region.Y) &&
          std::bit_cast<std::uint64_t>(A.Region.Size) ==
              std::bit_cast<std::uint64_t>(B.Region.Size) &&
-         A.Limit == B.Limit && A.Width == B.Width && A.Height == B.Height;
+         A.Limit == B.Limit && A.Width == B.Width && A.Height == B.Height && A.Deep == B.Deep;
 }
 
 std::string FormatView(const TView& View) {
-  std::string text =
-      "x=" + PlaneNumberText(View.Region.X) + " y=" + PlaneNumberText(View.Region.Y) +
-      " side=" + PlaneNumberText(View.Region.Size) + " limit=" + std::to_string(View.Limit) +
-      " size=" + std::to_string(View.Width) + "x" + std::to_string(View.Height);
+  std::string text;
+  if (View.Deep) {
+    text = "x=" + View.Deep->X + " y=" + View.Deep->Y + " side=" + View.Deep->Side;
+  } else {
+    text = "x=" + PlaneNumberText(View.Region.X) + " y=" + PlaneNumberText(View.Region.Y) +
+           " side=" + PlaneNumberText(View.Region.Size);
+  }
+  text += " limit=" + std::to_string(View.Limit) + " size=" + std::to_string(View.Width) + "x" +
+          std::to_string(View.Height);
+  if (View.Deep) text += " precision=" + std::to_string(View.Deep->Precision);
   if (View.Part) {
     text += " part=" + std::to_string(View.Part->Index) + "/" + std::to_string(View.Part->Count);
   }
@@ -29,6 +37,7 @@ std::string FormatView(const TView& View) {
 std::optional<TView> ParseView(std::string_view Text) {
   TView view;
   std::string_view numbers[3];  // x, y and side
+  std::optional<std::int32_t> precision;
   std::vector<std::string_view> seen;
   while (!Text.empty()) {
     const std::size_t space = Text.find(' ');
@@ -55,6 +64,10 @@ std::optional<TView> ParseView(std::string_view Text) {
       if (!size) return std::nullopt;
       view.Width = size->first;
       view.Height = size->second;
+    } else if (key == "precision") {
+      const auto bits = ReadCount(value, MinPrecision, MaxPrecision);
+      if (!std::holds_alternative<std::int32_t>(bits)) return std::nullopt;
+      precision = std::get<std::int32_t>(bits);
     } else if (key == "part") {
       const auto part = ReadPair(value, '/', {0, MaxPixels - 1}, {1, MaxPixels});
       if (!part || part->first >= part->second) return std::nullopt;
@@ -63,12 +76,17 @@ std::optional<TView> ParseView(std::string_view Text) {
       return std::nullopt;
     }
   }
-  const std::size_t required = view.Part ? 6 : 5;
+  const std::size_t required = 5 + (view.Part ? 1 : 0) + (precision ? 1 : 0);
   if (seen.size() != required) return std::nullopt;
   const TViewNumbers region =
-      ReadViewNumbers(numbers[0], numbers[1], numbers[2], TViewUse::Picture);
+      precision ? ReadDeepViewNumbers(numbers[0], numbers[1], numbers[2])
+                : ReadViewNumbers(numbers[0], numbers[1], numbers[2], TViewUse::Picture);
   if (!region.Fault.empty()) return std::nullopt;
   view.Region = region.Region();
+  if (precision) {
+    view.Deep = TDeepNumbers{std::string(numbers[0]), std::string(numbers[1]),
+                             std::string(numbers[2]), *precision};
+  }
   if (view.Part && view.Part->Count > view.Height) return std::nullopt;
   return view;
 }

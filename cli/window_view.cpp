@@ -5,6 +5,8 @@
 
 #include "cli/png_guard.h"
 #include "cli/png_reader.h"
+#include "cli/usage.h"
+#include "core/deep/deep_view.h"
 #include "core/limit_text.h"
 #include "core/plane_number.h"
 #include "core/quoted.h"
@@ -15,9 +17,30 @@ constexpr std::string_view LimitOption = "--limit";
 bool IsLimitOption(std::string_view Word) {
   return Word.substr(0, Word.find('=')) == LimitOption;
 }
+
+// Why the window does not open the view of File, a picture deeper than its doubles reach: a deep
+// one, or one the window would show as blocks; and the command that renders it.
+std::string TooDeepForTheWindow(std::string_view File, const TView& View) {
+  TDeepNumbers deep;
+  if (View.Deep) {
+    deep = *View.Deep;
+  } else {
+    deep = {PlaneNumberText(View.Region.X), PlaneNumberText(View.Region.Y),
+            PlaneNumberText(View.Region.Size), 0};
+    deep.Precision = std::int32_t(
+        DefaultPrecision(deep.X, deep.Y, deep.Side, View.Width, View.Height).value_or(0));
+  }
+  return std::string(ViewOption) + ": " + Quoted(File) +
+         " is deeper than the window can show (its pixels would run together into blocks); "
+         "render it with " +
+         CommandLineProgramName + " --render " + deep.X + " " + deep.Y + " " + deep.Side +
+         " --limit " + std::to_string(View.Limit) + " --size " + std::to_string(View.Width) + "x" +
+         std::to_string(View.Height) + " --precision " + std::to_string(deep.Precision) +
+         " --output PICTURE.png";
+}
 }  // namespace
 
-std::variant<std::monostate, TWindowView, TUsageError> ReadWindowView(
+std::variant<std::monostate, TWindowView, TUsageError, TTooDeep> ReadWindowView(
     const std::vector<std::string_view>& Words) {
   const auto view = std::find(Words.begin(), Words.end(), ViewOption);
   if (view == Words.end()) {
@@ -46,10 +69,13 @@ std::variant<std::monostate, TWindowView, TUsageError> ReadWindowView(
       return TUsageError{std::string(ViewOption) + ": " + Quoted(values[0]) +
                          " is not a PNG file that names a view"};
     }
+    if (named->Deep) return TTooDeep{TooDeepForTheWindow(values[0], *named)};
     if (!MagnificationFits(named->Region.Size)) {
       return TUsageError{std::string(ViewOption) + ": " + Quoted(values[0]) + " names a side (" +
                          PlaneNumberText(named->Region.Size) + ") that " + SideTooSmallToMagnify};
     }
+    if (NeighboursShareCoordinates(named->Region, PictureSize, PictureSize))
+      return TTooDeep{TooDeepForTheWindow(values[0], *named)};
     result.Region = named->Region;
     result.Limit = std::to_string(named->Limit);
   } else if (values.size() == 3) {

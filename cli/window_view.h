@@ -18,7 +18,14 @@ struct TWindowView {
   std::optional<std::string> Limit;
 };
 
-// No --view among the words (the window opens as always), the view, or why the words are wrong.
-// Words that are not ours (Qt's own options) are left to the window.
-std::variant<std::monostate, TWindowView, TUsageError> ReadWindowView(
+// A PNG file's view deeper than the window's doubles reach (a deep picture's, or one the window
+// would show as blocks): the message says so and gives the command line that renders it.
+struct TTooDeep {
+  std::string Message;
+};
+
+// No --view among the words (the window opens as always), the view, why the words are wrong, or
+// why the window does not open the PNG file's view. Words that are not ours (Qt's own options)
+// are left to the window.
+std::variant<std::monostate, TWindowView, TUsageError, TTooDeep> ReadWindowView(
     const std::vector<std::string_view>& Words);

@@ -26,6 +26,11 @@ int main(int argc, char** argv) {
   if (const TUsageError* error = std::get_if<TUsageError>(&view)) {
     return ReportUsageError(error->Message);
   }
+  // The words were right; the picture is beyond the window, and the line says how to render it.
+  if (const TTooDeep* deep = std::get_if<TTooDeep>(&view)) {
+    std::fprintf(stderr, "%s: %s\n", ProgramName, deep->Message.c_str());
+    return ExitUsage;
+  }
   // Without a display Qt would end the process with a message of its own about plugins; say
   // plainly what is missing and what works without one.
   const TEnvironment environment = [](const char* Name) -> const char* {

@@ -143,6 +143,9 @@ bool TDeepPicture::TState::RunReference(std::int32_t Column, std::int32_t Row,
   TMpfrEscape escape(View.Precision);
   mpfr_t rest;
   mpfr_init2(rest, View.Precision);
+  // Progress is told often enough to stop within a few milliseconds whatever the precision: a
+  // pass costs about p / 64 limb operations of a few nanoseconds each.
+  const std::int64_t progressStride = std::clamp<std::int64_t>(262144 / View.Precision, 1, 4096);
   bool stopped = false;
   ReferenceEscape = escape.Run(
       Cr, Ci, View.Limit, nullptr,
@@ -156,7 +159,7 @@ bool TDeepPicture::TState::RunReference(std::int32_t Column, std::int32_t Row,
         mpfr_sub_d(rest, Zi, z.Zi, MPFR_RNDN);
         z.Li = mpfr_get_d(rest, MPFR_RNDN);
         States.push_back(z);
-        return ++Passes % 4096 != 0 || !Progress || Progress(Passes);
+        return ++Passes % progressStride != 0 || !Progress || Progress(Passes);
       },
       &stopped);
   mpfr_clear(rest);

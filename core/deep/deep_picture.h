@@ -26,7 +26,7 @@ struct TDeepCounts {
 
 class TDeepPicture final : public TColumnPainter {
  public:
-  // Told the reference orbit's passes done so far, every few thousand passes; false stops.
+  // Told the reference orbit's passes done so far, every few milliseconds; false stops.
   using TReferenceProgress = std::function<bool(std::int64_t PassesDone)>;
 
   // Prepares View's picture: its exact pixel positions and its reference orbit, which runs up to

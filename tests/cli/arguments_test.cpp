@@ -103,6 +103,62 @@ const TRequestCase RequestCases[] = {
     {"last_of_as_many_parts_as_rows",
      {"--render", "0", "0", "1", "--size", "5x3", "--part", "2/3", "--output", "p.png"},
      {{0, 0, 1}, 1000, 5, 3, TPart{2, 3}, 0, "p.png", TImageFormat::Png, false}},
+    // Deep views keep their texts as written. Each precision is the default worked out by hand:
+    // ceil(log2(W * max(|X|, |Y|, |X + SIDE|, |Y + SIDE * H / W|, 1) / SIDE)) + 32 bits, rounded
+    // up to a multiple of 64.
+    // log2(24 / 1e-1000) = 3326.5, so 3327 + 32 = 3359, and 3392 bits.
+    {"side_too_small_for_a_double_is_deep",
+     {"--render", "-0.75", "0.1", "1e-1000", "--size", "24x16", "--limit", "300", "--output",
+      "d.png"},
+     {{-0.75, 0.1, 0},
+      300,
+      24,
+      16,
+      std::nullopt,
+      0,
+      "d.png",
+      TImageFormat::Png,
+      false,
+      TDeepNumbers{"-0.75", "0.1", "1e-1000", 3392}}},
+    // Pixels 2.5e-17 apart, below a double's spacing near 0.74; log2(400 / 1e-14) = 55.2, so
+    // 56 + 32 = 88, and 128 bits.
+    {"mosaic_view_is_deep",
+     {"--render", "-0.743643887037151", "0.131825904205330", "1e-14", "--output", "d.bmp"},
+     {{-0.743643887037151, 0.131825904205330, 1e-14},
+      1000,
+      400,
+      400,
+      std::nullopt,
+      0,
+      "d.bmp",
+      TImageFormat::Bmp,
+      false,
+      TDeepNumbers{"-0.743643887037151", "0.131825904205330", "1e-14", 128}}},
+    // A view above the wall is deep only when a precision is asked for.
+    {"precision_makes_any_view_deep",
+     {"--render", "-2.5", "-2", "4.0", "--precision", "64", "--part", "0/2", "--output", "d.png"},
+     {{-2.5, -2, 4},
+      1000,
+      400,
+      400,
+      TPart{0, 2},
+      0,
+      "d.png",
+      TImageFormat::Png,
+      false,
+      TDeepNumbers{"-2.5", "-2", "4.0", 64}}},
+    {"largest_precision",
+     {"--render", "-2.5", "-2", "4", "--precision=100000", "--output", "d.png"},
+     {{-2.5, -2, 4},
+      1000,
+      400,
+      400,
+      std::nullopt,
+      0,
+      "d.png",
+      TImageFormat::Png,
+      false,
+      TDeepNumbers{"-2.5", "-2", "4", 100000}}},
 };
 
 class RequestTest : public ::testing::TestWithParam<TRequestCase> {};
@@ -123,9 +179,47 @@ TEST_P(RequestTest, ReadsEveryField) {
   EXPECT_EQ(request->Output, expected.Output);
   EXPECT_EQ(request->Format, expected.Format);
   EXPECT_EQ(request->Quiet, expected.Quiet);
+  EXPECT_EQ(request->Deep.has_value(), expected.Deep.has_value());
+  if (request->Deep && expected.Deep) {
+    EXPECT_EQ(request->Deep->X, expected.Deep->X);
+    EXPECT_EQ(request->Deep->Y, expected.Deep->Y);
+    EXPECT_EQ(request->Deep->Side, expected.Deep->Side);
+    EXPECT_EQ(request->Deep->Precision, expected.Deep->Precision);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RequestTest, ::testing::ValuesIn(RequestCases), CaseName());
+
+// A number of a view holds up to 100,000 characters, every one kept for a deep picture; one more
+// is refused, named by its length rather than quoted.
+TEST(Arguments, LongNumbers) {
+  const auto number = [](std::size_t Length) {
+    return "-0.75" + std::string(Length - 6, '0') + "1";
+  };
+  for (const std::size_t place : {0, 1, 2}) {
+    SCOPED_TRACE(place);
+    std::vector<std::string> words = {"--render",    "-0.75", "0.1",      "1e-20",
+                                      "--precision", "128",   "--output", "d.png"};
+    const std::string longest = number(100000);
+    ASSERT_EQ(longest.size(), 100000u);
+    words[1 + place] = place == 2 ? longest.substr(1) + "1" : longest;
+    const TCommand read = ParseArguments(Views(words));
+    const TRenderRequest* request = std::get_if<TRenderRequest>(&read);
+    ASSERT_NE(request, nullptr) << std::get<TUsageError>(read).Message;
+    ASSERT_TRUE(request->Deep);
+    const std::string kept[] = {request->Deep->X, request->Deep->Y, request->Deep->Side};
+    EXPECT_EQ(kept[place], words[1 + place]);
+
+    words[1 + place] += "1";
+    const TCommand refused = ParseArguments(Views(words));
+    ASSERT_TRUE(std::holds_alternative<TUsageError>(refused));
+    const char* names[] = {"X", "Y", "SIDE"};
+    EXPECT_EQ(std::get<TUsageError>(refused).Message,
+              std::string("--render ") + names[place] +
+                  ": a number of 100001 characters, above the most a view's number may have, "
+                  "100000");
+  }
+}
 
 struct TJoinCase {
   const char* Name;

@@ -4,8 +4,12 @@
 #include "cli/film.h"
 
 #include <gtest/gtest.h>
+#include <mpfr.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "tests/support/test_names.h"
@@ -148,4 +152,111 @@ TEST_P(FramePatternTest, ReadsOnePlaceholder) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FramePatternTest, ::testing::ValuesIn(PatternCases), CaseName());
 
+}  // namespace
+
+namespace {
+// A film at 24 x 16 pixels down to a side of 1e-17 in 20 frames: frame k's side is
+// 4 * (1e-17 / 4)^(k / 19), and near x = 0.74 doubles lie 2^-53 (1.1e-16) apart. Frame 16's
+// pixels step by 2.5e-16, 2.3 such spacings, so its doubles tell them apart; frame 17's step by
+// 3.0e-17, 0.27 of one, so frames 17 to 19 are deep (worked out apart from the program).
+const TFilm DeepFilm{{-0.743643887037151, 0.131825904205330, 1e-17}, 20, 200, 400, 24, 16};
+const TDeepNumbers DeepTarget{"-0.743643887037151", "0.131825904205330", "1e-17", 0};
+
+// A text read at 512 bits.
+struct TExact {
+  explicit TExact(const std::string& Text) {
+    mpfr_init2(Value, 512);
+    EXPECT_EQ(mpfr_set_str(Value, Text.c_str(), 10, MPFR_RNDN), 0) << Text;
+  }
+  ~TExact() { mpfr_clear(Value); }
+  mpfr_t Value;
+};
+
+// (A - B) / Scale as a double, at 512 bits.
+double Scaled(const mpfr_t A, const mpfr_t B, const mpfr_t Scale) {
+  mpfr_t d;
+  mpfr_init2(d, 512);
+  mpfr_sub(d, A, B, MPFR_RNDN);
+  mpfr_div(d, d, Scale, MPFR_RNDN);
+  const double value = mpfr_get_d(d, MPFR_RNDN);
+  mpfr_clear(d);
+  return value;
+}
+
+TEST(FilmPicture, FramesAboveTheWallAreTodaysAndBelowItDeep) {
+  for (std::int32_t k = 0; k < DeepFilm.Frames; ++k) {
+    SCOPED_TRACE(k);
+    const TFilmFrame frame = FilmPicture(DeepFilm, DeepTarget, k);
+    const TFilmFrame today = FilmFrame(DeepFilm, k);
+    EXPECT_EQ(frame.Limit, today.Limit);
+    ASSERT_EQ(frame.Deep.has_value(), k >= 17);
+    if (!frame.Deep) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(frame.Region.X),
+                std::bit_cast<std::uint64_t>(today.Region.X));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(frame.Region.Y),
+                std::bit_cast<std::uint64_t>(today.Region.Y));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(frame.Region.Size),
+                std::bit_cast<std::uint64_t>(today.Region.Size));
+    }
+  }
+  // The last frame is the target's texts as given; its precision the default: log2(24 / 1e-17)
+  // = 60.9, so 61 + 32 bits, rounded up to 128.
+  const TFilmFrame last = FilmPicture(DeepFilm, DeepTarget, 19);
+  ASSERT_TRUE(last.Deep);
+  EXPECT_EQ(*last.Deep, (TDeepNumbers{"-0.743643887037151", "0.131825904205330", "1e-17", 128}));
+}
+
+// Deep frames lie where the formulas put them, to far below a pixel: centred on the target's
+// centre, each side the one before times (1e-17 / 4)^(1/19).
+TEST(FilmPicture, DeepFramesAreTheFormulasExactly) {
+  const TExact x(DeepTarget.X), y(DeepTarget.Y), side(DeepTarget.Side);
+  const double ratio = std::pow(1e-17 / 4, 1.0 / 19);
+  std::optional<TDeepNumbers> before;
+  for (std::int32_t k = 16; k < DeepFilm.Frames; ++k) {
+    SCOPED_TRACE(k);
+    const TFilmFrame frame =
+        FilmPicture(DeepFilm, TDeepNumbers{DeepTarget.X, DeepTarget.Y, DeepTarget.Side, 192}, k);
+    ASSERT_TRUE(frame.Deep);
+    EXPECT_EQ(frame.Deep->Precision, 192);
+    const TExact fx(frame.Deep->X), fy(frame.Deep->Y), fside(frame.Deep->Side);
+    // The centres' difference, in pixels of the frame: x + side / 2 against X + SIDE / 2, and
+    // y + side * H / W / 2 against Y + SIDE * H / W / 2.
+    mpfr_t centre, target, pixel;
+    mpfr_inits2(512, centre, target, pixel, static_cast<mpfr_ptr>(nullptr));
+    mpfr_div_ui(pixel, fside.Value, 24, MPFR_RNDN);
+    mpfr_div_ui(centre, fside.Value, 2, MPFR_RNDN);
+    mpfr_add(centre, centre, fx.Value, MPFR_RNDN);
+    mpfr_div_ui(target, side.Value, 2, MPFR_RNDN);
+    mpfr_add(target, target, x.Value, MPFR_RNDN);
+    EXPECT_LT(std::abs(Scaled(centre, target, pixel)), 1e-20);
+    mpfr_mul_ui(centre, fside.Value, 16, MPFR_RNDN);
+    mpfr_div_ui(centre, centre, 48, MPFR_RNDN);
+    mpfr_add(centre, centre, fy.Value, MPFR_RNDN);
+    mpfr_mul_ui(target, side.Value, 16, MPFR_RNDN);
+    mpfr_div_ui(target, target, 48, MPFR_RNDN);
+    mpfr_add(target, target, y.Value, MPFR_RNDN);
+    EXPECT_LT(std::abs(Scaled(centre, target, pixel)), 1e-20);
+    if (before) {
+      const TExact previous(before->Side);
+      mpfr_div(centre, fside.Value, previous.Value, MPFR_RNDN);
+      EXPECT_NEAR(mpfr_get_d(centre, MPFR_RNDN), ratio, 1e-15);
+    }
+    mpfr_clears(centre, target, pixel, static_cast<mpfr_ptr>(nullptr));
+    before = frame.Deep;
+  }
+}
+
+// With a precision given every frame is deep at it, the first too.
+TEST(FilmPicture, APrecisionMakesEveryFrameDeep) {
+  const TFilm film{{-1, 0.5, 0.25}, 5, 1000, 1000, 400, 400};
+  for (std::int32_t k = 0; k < film.Frames; ++k) {
+    SCOPED_TRACE(k);
+    const TFilmFrame frame = FilmPicture(film, {"-1", "0.5", "0.25", 64}, k);
+    ASSERT_TRUE(frame.Deep);
+    EXPECT_EQ(frame.Deep->Precision, 64);
+  }
+  // Frame 0 is the square of side 4 centred on (-0.875, 0.625), as FilmFrame's doubles say too.
+  const TFilmFrame first = FilmPicture(film, {"-1", "0.5", "0.25", 64}, 0);
+  EXPECT_EQ(*first.Deep, (TDeepNumbers{"-2.875", "-1.375", "4", 64}));
+}
 }  // namespace

@@ -1,6 +1,7 @@
 // Every reader of a view's numbers through the same table: --render, the window's --view, a
 // pasted view and a PNG file's view text each accept the same texts as the same doubles and
-// refuse the same texts for the same reason.
+// refuse the same texts for the same reason; only a SIDE too small for a double parts them, as
+// the command line draws it as a deep picture.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,6 +28,9 @@ struct TReaderCase {
   const char* Text;
   std::optional<double> Value;  // empty: refused
   const char* Fault;            // when refused: the number's name, its text and why
+  // Refused by the window's readers but read by the command line, as a deep picture's SIDE
+  // whose double is Value.
+  std::optional<double> Deep = std::nullopt;
 };
 
 const TReaderCase ReaderCases[] = {
@@ -42,7 +46,7 @@ const TReaderCase ReaderCases[] = {
     {"two_signs", TPlace::X, "+-5", std::nullopt, "X: '+-5' is not a number"},
     {"two_signs_the_other_way", TPlace::Y, "-+5", std::nullopt, "Y: '-+5' is not a number"},
     {"side_too_small_for_a_double", TPlace::Side, "1e-400", std::nullopt,
-     "SIDE: '1e-400' is too small: it rounds to 0"},
+     "SIDE: '1e-400' is too small: it rounds to 0", 0.0},
     {"infinity", TPlace::Y, "inf", std::nullopt, "Y: 'inf' is not a finite number"},
     {"not_a_number", TPlace::X, "NaN", std::nullopt, "X: 'NaN' is not a finite number"},
     {"overflowing", TPlace::X, "1e400", std::nullopt, "X: '1e400' is not a finite number"},
@@ -63,32 +67,33 @@ struct TOutcome {
 
 struct TReader {
   const char* Name;
+  bool Deep;           // draws views past the doubles' reach
   std::string Prefix;  // before the fault in the reader's message
   std::function<TOutcome(const std::string& X, const std::string& Y, const std::string& Side)> Read;
 };
 
 const std::vector<TReader>& Readers() {
   static const std::vector<TReader> readers = {
-      {"command line", "--render ",
+      {"command line", true, "--render ",
        [](const std::string& X, const std::string& Y, const std::string& Side) -> TOutcome {
          const TCommand command =
              ParseArguments({"--render", X, Y, Side, "--output", "picture.png"});
          if (const auto* error = std::get_if<TUsageError>(&command)) return {{}, error->Message};
          return {std::get<TRenderRequest>(command).Region, {}};
        }},
-      {"--view", "--view ",
+      {"--view", false, "--view ",
        [](const std::string& X, const std::string& Y, const std::string& Side) -> TOutcome {
          const auto read = ReadWindowView({"--view", X, Y, Side});
          if (const auto* error = std::get_if<TUsageError>(&read)) return {{}, error->Message};
          return {std::get<TWindowView>(read).Region, {}};
        }},
-      {"paste", "",
+      {"paste", false, "",
        [](const std::string& X, const std::string& Y, const std::string& Side) -> TOutcome {
          const TPasteReading read = ReadPastedView("ostrilo --view " + X + " " + Y + " " + Side);
          if (!read.View) return {{}, read.Fault};
          return {read.View->Region, {}};
        }},
-      {"PNG view text", "",
+      {"PNG view text", false, "",
        [](const std::string& X, const std::string& Y, const std::string& Side) -> TOutcome {
          const std::optional<TView> view =
              ParseView("x=" + X + " y=" + Y + " side=" + Side + " limit=5 size=2x2");
@@ -108,12 +113,13 @@ TEST_P(PlaneNumberReadersTest, EveryReaderReadsTheSame) {
   for (const TReader& reader : Readers()) {
     SCOPED_TRACE(reader.Name);
     const TOutcome outcome = reader.Read(texts[0], texts[1], texts[2]);
-    ASSERT_EQ(outcome.Region.has_value(), c.Value.has_value()) << outcome.Message.value_or("");
-    if (c.Value) {
+    const std::optional<double> expected = reader.Deep && c.Deep ? c.Deep : c.Value;
+    ASSERT_EQ(outcome.Region.has_value(), expected.has_value()) << outcome.Message.value_or("");
+    if (expected) {
       const double values[] = {outcome.Region->X, outcome.Region->Y, outcome.Region->Size};
       const double read = values[static_cast<int>(c.Place)];
-      EXPECT_EQ(read, *c.Value);
-      EXPECT_EQ(std::signbit(read), std::signbit(*c.Value));
+      EXPECT_EQ(read, *expected);
+      EXPECT_EQ(std::signbit(read), std::signbit(*expected));
     } else if (outcome.Message) {
       EXPECT_EQ(*outcome.Message, reader.Prefix + c.Fault);
     }

@@ -107,3 +107,20 @@ TEST_F(ProgressBarTest, TimeStoppedIsNoTimeTaken) {
 }
 
 }  // namespace
+
+namespace {
+// A bar that moves on to another stage counts its units and total from then on; the line's own
+// layout is ProgressLine's.
+TEST_F(ProgressBarTest, CountsTheStageItIsIn) {
+  TProgressBar bar = Bar(16);
+  bar.Count("reference passes", 20000);
+  bar.Update(5000, 3.0);
+  EXPECT_NE(Written_.back().find(" 25%  5000/20000 reference passes  0:00 elapsed, 0:03 left"),
+            std::string::npos);
+  bar.Count("rows", 16);
+  Now_ = 1;
+  bar.Update(4, 3.0);
+  EXPECT_NE(Written_.back().find(" 25%  4/16 rows  0:01 elapsed, 0:03 left"), std::string::npos)
+      << Written_.back();
+}
+}  // namespace

@@ -35,6 +35,19 @@ const TRoundTripCase RoundTripCases[] = {
     {"extremes",
      {{-DBL_MAX, -0.0, std::numeric_limits<double>::denorm_min()}, 1, 7, 7, TPart{6, 7}},
      "x=-1.7976931348623157e+308 y=-0 side=5e-324 limit=1 size=7x7 part=6/7"},
+    // A deep picture's numbers keep every digit as given, trailing zeros too, and its precision.
+    {"deep",
+     {{-0.75, 0.1, 0}, 300, 24, 16, std::nullopt, TDeepNumbers{"-0.7500", "+.1", "1E-1000", 3392}},
+     "x=-0.7500 y=+.1 side=1E-1000 limit=300 size=24x16 precision=3392"},
+    {"deep_part",
+     {{-0.743643887037151, 0.13182590420533, 1e-14},
+      20000,
+      400,
+      400,
+      TPart{2, 3},
+      TDeepNumbers{"-0.743643887037151", "0.131825904205330", "1e-14", 64}},
+     "x=-0.743643887037151 y=0.131825904205330 side=1e-14 limit=20000 size=400x400 "
+     "precision=64 part=2/3"},
 };
 
 class ViewRoundTripTest : public ::testing::TestWithParam<TRoundTripCase> {};
@@ -48,6 +61,24 @@ TEST_P(ViewRoundTripTest, TextReadsBackToTheSameView) {
   EXPECT_EQ(std::bit_cast<std::uint64_t>(read->Region.Y),
             std::bit_cast<std::uint64_t>(c.View.Region.Y));
   EXPECT_EQ(read->Part, c.View.Part);
+  EXPECT_EQ(read->Deep, c.View.Deep);
+}
+
+// Two deep views are one picture only when their texts and precisions are the same, even where
+// their doubles are; and a deep view is never today's view of the same doubles.
+TEST(SameWholePicture, DeepViewsCompareByTextAndPrecision) {
+  const TView deep{
+      {-0.75, 0.1, 1e-20}, 300, 24, 16, std::nullopt, TDeepNumbers{"-0.75", "0.1", "1e-20", 128}};
+  TView other = deep;
+  EXPECT_TRUE(SameWholePicture(deep, other));
+  other.Deep->Precision = 192;
+  EXPECT_FALSE(SameWholePicture(deep, other));
+  other = deep;
+  other.Deep->X = "-0.750";
+  EXPECT_FALSE(SameWholePicture(deep, other));
+  other = deep;
+  other.Deep.reset();
+  EXPECT_FALSE(SameWholePicture(deep, other));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ViewRoundTripTest, ::testing::ValuesIn(RoundTripCases), CaseName());
@@ -77,6 +108,14 @@ const TRefusedCase RefusedCases[] = {
     {"part_index_at_count", "x=0 y=0 side=1 limit=5 size=2x2 part=2/2"},
     {"part_more_than_rows", "x=0 y=0 side=1 limit=5 size=2x2 part=0/3"},
     {"part_negative", "x=0 y=0 side=1 limit=5 size=2x2 part=-1/2"},
+    {"precision_below_64", "x=0 y=0 side=1 limit=5 size=2x2 precision=63"},
+    {"precision_above_100000", "x=0 y=0 side=1 limit=5 size=2x2 precision=100001"},
+    {"precision_twice", "x=0 y=0 side=1 limit=5 size=2x2 precision=64 precision=64"},
+    {"deep_side_negative", "x=0 y=0 side=-1e-1000 limit=5 size=2x2 precision=64"},
+    {"deep_side_zero", "x=0 y=0 side=0e-1000 limit=5 size=2x2 precision=64"},
+    {"deep_exponent_too_far", "x=1e-1000002 y=0 side=1 limit=5 size=2x2 precision=64"},
+    // Without a precision a view is today's, whose SIDE must be a double above 0.
+    {"side_too_small_without_precision", "x=0 y=0 side=1e-1000 limit=5 size=2x2"},
 };
 
 class ViewRefusedTest : public ::testing::TestWithParam<TRefusedCase> {};

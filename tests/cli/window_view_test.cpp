@@ -145,3 +145,58 @@ TEST(WindowView, PngFiles) {
                 "' names a side (1e-320) that is too small: its magnification 4 / SIDE overflows");
 }
 }  // namespace
+
+namespace {
+// A PNG file of 3 x 2 pixels naming View.
+std::string WriteViewPng(const fs::path& Folder, const char* Name, const TView& View) {
+  TMemorySink sink;
+  TPngWriter writer(3, 2, View, sink);
+  const std::uint8_t row[3] = {0, 1, 2};
+  writer.AddRow(row);
+  writer.AddRow(row);
+  writer.Finish();
+  const std::string path = (Folder / Name).string();
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(sink.Bytes.data()), std::streamsize(sink.Bytes.size()));
+  return path;
+}
+
+// A picture deeper than the window's doubles reach is not opened: a deep one, or one whose 400
+// pixels would share coordinates (a double's spacing near 0.74 is 2^-53, about 1.1e-16: 400
+// pixels over 4e-14 step 1e-16, below it; over 5e-14, 1.25e-16, above it). The line gives the
+// command that renders it, with the deep one's own numbers and precision, or the mosaic's shortest
+// decimals at their default precision: ceil(log2(3 / 4e-14)) = 47, and 32 more round up to 128.
+TEST(WindowView, PicturesDeeperThanTheWindowAreRefused) {
+  const TScratchFolder scratch("ostrilo-view-deep");
+  const TView deep{
+      {-0.75, 0.1, 0}, 300, 3, 2, std::nullopt, TDeepNumbers{"-0.750", "0.1", "1e-1000", 3392}};
+  const TView mosaic{{-0.743643887037151, 0.131825904205330, 4e-14}, 20000, 3, 2, std::nullopt};
+  const TView above{{-0.743643887037151, 0.131825904205330, 5e-14}, 20000, 3, 2, std::nullopt};
+  const std::string deepFile = WriteViewPng(scratch.Path(), "deep.png", deep);
+  const std::string mosaicFile = WriteViewPng(scratch.Path(), "mosaic.png", mosaic);
+  const std::string aboveFile = WriteViewPng(scratch.Path(), "above.png", above);
+
+  const struct {
+    std::string File;
+    std::string Command;
+  } refused[] = {
+      {deepFile, "--render -0.750 0.1 1e-1000 --limit 300 --size 3x2 --precision 3392"},
+      {mosaicFile,
+       "--render -0.743643887037151 0.13182590420533 4e-14 --limit 20000 --size 3x2 "
+       "--precision 128"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.File);
+    const auto read = ReadWindowView({"--view", c.File});
+    ASSERT_TRUE(std::holds_alternative<TTooDeep>(read));
+    EXPECT_EQ(std::get<TTooDeep>(read).Message,
+              "--view: '" + c.File +
+                  "' is deeper than the window can show (its pixels would run together into "
+                  "blocks); render it with ostrilo-cli " +
+                  c.Command + " --output PICTURE.png");
+  }
+  const auto opened = ReadWindowView({"--view", aboveFile});
+  ASSERT_TRUE(std::holds_alternative<TWindowView>(opened));
+  EXPECT_EQ(std::get<TWindowView>(opened).Region.Size, 5e-14);
+}
+}  // namespace

@@ -259,9 +259,10 @@ TEST_F(ProgramFixture, UsageLineNamesEveryOption) {
   EXPECT_EQ(
       UsageLine(),
       "usage: ostrilo --render X Y SIDE --output FILE [--limit N] [--size SIZE] [--part K/N]\n"
-      "               [--threads N] [--quiet]\n"
+      "               [--precision BITS] [--threads N] [--quiet]\n"
       "       ostrilo --film X Y SIDE --frames F --output NAME-%05d.png [--limit N|FIRST:LAST]\n"
-      "               [--range A-B] [--list] [--size SIZE] [--threads N] [--quiet]\n"
+      "               [--range A-B] [--list] [--size SIZE] [--precision BITS] [--threads N]\n"
+      "               [--quiet]\n"
       "       ostrilo --join PART... --output FILE [--quiet]\n"
       "       ostrilo [--view X Y SIDE [--limit N] | --view FILE.png]");
 }
