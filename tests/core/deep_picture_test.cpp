@@ -653,12 +653,14 @@ TEST(DeepPicture, PrepareReportsTheReferencesProgressAndStopsWhenTold) {
 // As the program paints it: through the band engine, on two workers calling Paint at once, on a
 // view that perturbation decides.
 TEST(DeepPicture, BandEngineOnTwoWorkersPaintsTheDefinitionsPicture) {
-  const TDeepView view = MiniBrotNearI(70, "1e-50", 16, 12, 70 * 12, 0.25, 0.37);
+  const TDeepView view = MiniBrotNearI(70, "1e-50", 32, 24, 70 * 12, 0.25, 0.37);
   std::shared_ptr<const TDeepPicture> picture = Prepared(view);
   ASSERT_NE(picture, nullptr);
   ExpectSameColours(DeepOraclePicture(view),
                     PaintThroughBands(picture, nullptr, 0, view.Width, view.Height, 2), view.Width,
                     "band engine");
+  // Every pixel once, whichever worker painted it.
+  EXPECT_EQ(picture->Counts().Pixels, std::uint64_t(view.Width) * std::uint64_t(view.Height));
 }
 
 // ---- 64 bits on views that today's mapping draws -----------------------------------------
