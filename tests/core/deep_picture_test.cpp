@@ -650,6 +650,18 @@ TEST(DeepPicture, PrepareReportsTheReferencesProgressAndStopsWhenTold) {
   EXPECT_EQ(calls, 1);
 }
 
+// A Paint asked to stop says so rather than painting its run: here every pixel would otherwise
+// run a million passes.
+TEST(DeepPicture, PaintToldToStopReturnsFalse) {
+  const TDeepView view = ViewAround("-0.1", "0.1", "1e-30", 4, 4, 1000000);
+  const std::unique_ptr<TDeepPicture> picture = Prepared(view);
+  ASSERT_NE(picture, nullptr);
+  const std::atomic<bool> stop{true};
+  std::vector<TColourValue> column(4);
+  for (std::int32_t c = 0; c < 4; ++c)
+    EXPECT_FALSE(picture->Paint(c, 0, 4, column.data(), stop)) << c;
+}
+
 // As the program paints it: through the band engine, on two workers calling Paint at once, on a
 // view that perturbation decides.
 TEST(DeepPicture, BandEngineOnTwoWorkersPaintsTheDefinitionsPicture) {
