@@ -65,12 +65,6 @@ TScaled ScaledFor(const TPixelInput& In, int K) {
   return s;
 }
 
-// S + T = A + B exactly, S = fl(A + B), under rounding to nearest without overflow.
-void TwoSum(double A, double B, double& S, double& T) {
-  S = A + B;
-  const double b = S - A;
-  T = (A - (S - b)) + (B - b);
-}
 }  // namespace
 }  // namespace perturbation
 #endif  // OSTRILO_PERTURBATION_SHARED
@@ -333,13 +327,20 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace ostrilo_perturbation {
 HWY_EXPORT(PerturbImpl);
+
+// Named unqualified: where only one target is built (NEON, or the scalar one), the dispatch is a
+// direct call into that target's namespace.
+bool Dispatch(const perturbation::TPixelInput* Pixels, perturbation::TPixelResult* Results,
+              std::int32_t Count, const std::atomic<bool>& Stop) {
+  return HWY_DYNAMIC_DISPATCH(PerturbImpl)(Pixels, Results, Count, Stop);
+}
 }  // namespace ostrilo_perturbation
 
 namespace perturbation {
 
 bool Perturb(const TPixelInput* Pixels, TPixelResult* Results, std::int32_t Count,
              const std::atomic<bool>& Stop) {
-  return HWY_DYNAMIC_DISPATCH(ostrilo_perturbation::PerturbImpl)(Pixels, Results, Count, Stop);
+  return ostrilo_perturbation::Dispatch(Pixels, Results, Count, Stop);
 }
 
 TPixelResult Perturb(const TPixelInput& Input, const std::atomic<bool>& Stop) {
