@@ -19,6 +19,8 @@ constexpr T TestUnits = 2.01L * WideUnit;
 // Floors that cover any underflow in T many times over (its least normal is 2^-16382).
 constexpr T Floor = 0x1p-16000L;
 constexpr std::int32_t StopStride = 1024;
+// What the stored doubles lose of a state below the double range, a part at most 2^-1075.
+constexpr T StoredFloor = 0x1p-1072L;
 // Pixel steps below this are left to MPFR: the tier holds no scale.
 constexpr long LowestExponent = -16000;
 
@@ -54,7 +56,9 @@ TPixelResult PerturbWide(const TPixelInput& In, const std::atomic<bool>& Stop, T
     T zr = T(z.Zr) + T(z.Lr), zi = T(z.Zi) + T(z.Li);
     const T ar = zr + dr, ai = zi + di;
     const T s = ar * ar + ai * ai;
-    T zeta = (std::fabs(zr) + std::fabs(zi)) * ZetaUnits + Floor;
+    // Zd + L holds Z only where Z lies in the double range: below it the doubles lose up to
+    // 2^-1075 a part, which no relative error covers.
+    T zeta = (std::fabs(zr) + std::fabs(zi)) * ZetaUnits + StoredFloor;
     const T g = std::sqrt(s) * RootRaise + Floor;
     const T f = e + zeta + (std::fabs(ar) + std::fabs(ai)) * (WideUnit * WideSpare) + Floor;
     const T gf = g + f;

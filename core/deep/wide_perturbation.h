@@ -21,7 +21,7 @@ using TWideTrace = void (*)(void* Context, std::int32_t Count, std::int64_t M, l
 
 // Runs the pixel as Perturb does, with the difference, the reference and the bound held in long
 // double: unit roundoff u = 2^-64 in place of 2^-53, the reference as Zd + L rounded once (its
-// error u |Z| + 2^-105 |Z|), and no scaling (the exponent reaches 2^-16382; a pixel step below
+// error u |Z| + 2^-105 |Z|, and 2^-1074 where Z lies below the double range), and no scaling (the exponent reaches 2^-16382; a pixel step below
 // 2^-16000 is left undecided). The argument of perturbation.h holds word for word with that u.
 TPixelResult PerturbWide(const TPixelInput& Input, const std::atomic<bool>& Stop,
                          TWideTrace Trace = nullptr, void* TraceContext = nullptr);
