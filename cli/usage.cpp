@@ -25,6 +25,9 @@ std::string UsageLine(std::string_view Program) {
          std::string(program.size(), ' ') +
          " [--quiet]\n"
          "       " +
+         program +
+         " --find X Y SIDE [--limit N] [--depth K]\n"
+         "       " +
          program + " --join PART... --output FILE [--quiet]" +
          (Program == ProgramName
               ? "\n       " + program + " [--view X Y SIDE [--limit N] | --view FILE.png]"
@@ -66,6 +69,19 @@ std::string HelpText(std::string_view Program) {
       "  --range A-B        only frames A to B of the film (counted from 0)\n"
       "  --list             print each frame's view as --render X Y SIDE --limit N\n"
       "                     instead of rendering the film\n";
+  text +=
+      "  --find X Y SIDE    the mini-brot of lowest period P whose nucleus lies in the\n"
+      "                     view: the first n at which the four corners' z_n surround\n"
+      "                     0 is P (--limit N: the highest period tried); Newton's\n"
+      "                     method then fixes the nucleus. Prints \"level K\", \"period\n"
+      "                     P\", \"nucleus X Y\", \"size S\" and \"view --render ...\", a\n"
+      "                     view 4 sizes wide centred on it, at a limit of 100 P. S is an\n"
+      "                     estimate: the mini-brot is about the whole set shrunk S\n"
+      "                     times, its tip about 2 S from the nucleus; exit 1 if none\n"
+      "  --depth K          with --find: K nested mini-brots (1 to " +
+      std::to_string(MaxFindDepth) +
+      "), each searched\n"
+      "                     around the last, of higher period and smaller size\n";
   text += "  --precision BITS   a deep picture, drawn at BITS bits (" +
           std::to_string(MinPrecision) + " to " + std::to_string(MaxPrecision) +
           "): X, Y and\n"
@@ -95,8 +111,8 @@ std::string HelpText(std::string_view Program) {
           "text chunk \"" +
           std::string(ViewKeyword) +
           "\". The file is replaced only by a finished picture.\n\n"
-          "Exit status: 0 written, 1 the file could not be written, 2 bad usage or parts\n"
-          "that cannot be joined.\n"
+          "Exit status: 0 written, 1 the file could not be written (or no mini-brot found),\n"
+          "2 bad usage or parts that cannot be joined.\n"
           "Ctrl+C, SIGTERM or another signal that would end the program stops it, removes\n"
           "the unfinished file and ends the program by that signal (a shell shows 128\n"
           "and the signal's number: 130 for Ctrl+C).\n";
