@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -21,10 +22,13 @@ constexpr mpfr_exp_t EscapeExponent = 64;
 // In a nested search the corners of a view around a mini-brot escape long before its
 // neighbours' periods come, and their quadrilateral still tells those periods while MPFR holds
 // their size; there a corner is given up only past 2^NestedEscapeExponent.
-constexpr mpfr_exp_t NestedEscapeExponent = mpfr_exp_t(1) << 24;
+constexpr mpfr_exp_t NestedEscapeExponent = mpfr_exp_t(1) << 60;
 // Newton's steps: from the view's centre, and after each rise of the precision.
 constexpr int FirstSteps = 256;
 constexpr int LaterSteps = 32;
+// Newton's steps may wander this many sides from the view before they are given up; the nucleus
+// they settle on must lie within one.
+constexpr unsigned long WanderSides = 16;
 // The nucleus is fixed when a step falls below size * 2^-FixedBits.
 constexpr std::int64_t FixedBits = 32;
 // Decimal places the nucleus gets beyond those of its size.
@@ -173,9 +177,27 @@ TFindView SquareAround(const mpz_t Nx, const mpz_t Ny, long Places, const TShort
   return view;
 }
 
+// Whether C lies in the view grown by Sides of its side on every side.
+bool NearView(const TComplex& C, const TExactView& V, unsigned long Sides = 1) {
+  mpq_t low, high, margin;
+  mpq_inits(low, high, margin, nullptr);
+  mpq_set_ui(margin, Sides, 1);
+  mpq_mul(margin, margin, V.Side);
+  bool near = true;
+  for (const auto& [part, corner] : {std::pair{C.R, V.X}, std::pair{C.I, V.Y}}) {
+    mpq_sub(low, corner, margin);
+    mpq_add(high, corner, margin);
+    mpq_add(high, high, V.Side);
+    if (mpfr_cmp_q(part, low) < 0 || mpfr_cmp_q(part, high) > 0) near = false;
+  }
+  mpq_clears(low, high, margin, nullptr);
+  return near;
+}
+
 // Runs Newton's method on z_Period(c) = 0 from C at C's precision until a step falls to the
 // rounding's level; false when it does not within Steps. Step holds the last step.
-bool Newton(TComplex& C, std::int64_t Period, int Steps, TComplex& StepOut) {
+bool Newton(TComplex& C, std::int64_t Period, int Steps, TComplex& StepOut,
+            const std::function<bool(const TComplex&)>& Near) {
   const mpfr_prec_t bits = mpfr_get_prec(C.R);
   TComplex z(bits), d(bits);
   mpfr_t t, u, norm;
@@ -215,6 +237,8 @@ bool Newton(TComplex& C, std::int64_t Period, int Steps, TComplex& StepOut) {
     if (!mpfr_number_p(StepOut.R) || !mpfr_number_p(StepOut.I)) break;
     mpfr_sub(C.R, C.R, StepOut.R, MPFR_RNDN);
     mpfr_sub(C.I, C.I, StepOut.I, MPFR_RNDN);
+    // A step that leaves the view's neighbourhood will not come back to a nucleus in it.
+    if (!Near(C)) break;
     settled = StepOut.Exponent() <= noise;
   }
   mpfr_clears(t, u, norm, nullptr);
@@ -269,21 +293,6 @@ double Log2(const mpfr_t V) {
   return std::log2(std::fabs(mantissa)) + double(exponent);
 }
 
-// Whether C lies in the view grown by its side on every side.
-bool NearView(const TComplex& C, const TExactView& V) {
-  mpq_t low, high;
-  mpq_inits(low, high, nullptr);
-  bool near = true;
-  for (const auto& [part, corner] : {std::pair{C.R, V.X}, std::pair{C.I, V.Y}}) {
-    mpq_sub(low, corner, V.Side);
-    mpq_add(high, corner, V.Side);
-    mpq_add(high, high, V.Side);
-    if (mpfr_cmp_q(part, low) < 0 || mpfr_cmp_q(part, high) > 0) near = false;
-  }
-  mpq_clears(low, high, nullptr);
-  return near;
-}
-
 // Where Newton's method starts, in quarters of the side from the lower-left corner: the view's
 // centre first, then points around it, for the views whose centre is a poor start (a nested view's
 // centre is the last nucleus, where z_P' of a higher period is far from 0).
@@ -312,7 +321,8 @@ TFindResult Nucleus(const TFindView& View, const TExactView& Exact, std::int64_t
   int steps = FirstSteps;
   std::optional<TFindFailure> failure;
   for (;;) {
-    if (!Newton(c, Period, steps, step)) {
+    if (!Newton(c, Period, steps, step,
+                [&](const TComplex& At) { return NearView(At, Exact, WanderSides); })) {
       failure = TFindFailure{TFindFault::NoSettle, Period};
       break;
     }
@@ -441,6 +451,10 @@ std::int64_t BoxPeriod(const TFindView& View, std::int64_t Limit, std::int64_t F
   mpfr_t t, a;
   mpfr_inits2(p, t, a, nullptr);
   const mpfr_exp_t escape = Skip == 0 ? EscapeExponent : NestedEscapeExponent;
+  // MPFR's widest exponent range while the corners run, so that an escaped corner overflows only
+  // past the bound above; the caller's range is put back after.
+  const mpfr_exp_t emax = mpfr_get_emax();
+  mpfr_set_emax(mpfr_get_emax_max());
   std::int64_t period = 0;
   for (std::int64_t n = 1; n <= Limit && period == 0; ++n) {
     for (int k = 0; k < 4; ++k) {
@@ -450,6 +464,7 @@ std::int64_t BoxPeriod(const TFindView& View, std::int64_t Limit, std::int64_t F
     if (period == 0 && n >= First && (Skip == 0 || n % Skip != 0) && Surrounds(z, t, a)) period = n;
   }
   mpfr_clears(t, a, nullptr);
+  mpfr_set_emax(emax);
   return period;
 }
 

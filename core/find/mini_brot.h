@@ -58,7 +58,7 @@ inline constexpr std::int64_t MaxFindPrecision = 100000;
 
 // The box period of View up to Limit: the first n from First on whose quadrilateral of the four
 // corners' z_n surrounds 0, skipping the multiples of Skip (0: none). 0 when none up to Limit;
-// -1 when a corner's orbit passed 2^64 first (with Skip, a nested search: 2^(2^24)).
+// -1 when a corner's orbit passed 2^64 first (with Skip, a nested search: 2^(2^60)).
 std::int64_t BoxPeriod(const TFindView& View, std::int64_t Limit, std::int64_t First = 1,
                        std::int64_t Skip = 0);
 
