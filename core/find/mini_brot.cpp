@@ -247,8 +247,8 @@ bool Newton(TComplex& C, std::int64_t Period, int Steps, TComplex& StepOut,
 
 // The size estimate of the mini-brot of period Period at nucleus C: with z_j its orbit,
 // l = prod_{j=1}^{P-1} 2 z_j and b = sum_{j=0}^{P-1} 1 / (prod_{k=1}^{j} 2 z_k), size = 1 / |b
-// l^2|. Out is set at Out's precision.
-void SizeEstimate(const TComplex& C, std::int64_t Period, mpfr_t Out) {
+// l^2|. Out is set at Out's precision, and Turn to the argument of 1 / (b l^2).
+void SizeEstimate(const TComplex& C, std::int64_t Period, mpfr_t Out, double& Turn) {
   const mpfr_prec_t bits = mpfr_get_prec(C.R);
   constexpr mpfr_prec_t Short = 64;
   TComplex z(bits), l(Short), b(Short), q(Short);
@@ -276,6 +276,23 @@ void SizeEstimate(const TComplex& C, std::int64_t Period, mpfr_t Out) {
     mpfr_add(b.R, b.R, t, MPFR_RNDN);
     mpfr_div(t, l.I, n, MPFR_RNDN);
     mpfr_sub(b.I, b.I, t, MPFR_RNDN);
+  }
+  // The argument of b l^2, negated.
+  {
+    TComplex l2(Short);
+    mpfr_sqr(l2.R, l.R, MPFR_RNDN);
+    mpfr_sqr(t, l.I, MPFR_RNDN);
+    mpfr_sub(l2.R, l2.R, t, MPFR_RNDN);
+    mpfr_mul(l2.I, l.R, l.I, MPFR_RNDN);
+    mpfr_mul_2ui(l2.I, l2.I, 1, MPFR_RNDN);
+    mpfr_mul(t, b.R, l2.R, MPFR_RNDN);
+    mpfr_mul(u, b.I, l2.I, MPFR_RNDN);
+    mpfr_sub(q.R, t, u, MPFR_RNDN);
+    mpfr_mul(t, b.R, l2.I, MPFR_RNDN);
+    mpfr_mul(u, b.I, l2.R, MPFR_RNDN);
+    mpfr_add(q.I, t, u, MPFR_RNDN);
+    mpfr_atan2(t, q.I, q.R, MPFR_RNDN);
+    Turn = -mpfr_get_d(t, MPFR_RNDN);
   }
   // |b l^2| = |b| |l|^2
   mpfr_hypot(t, b.R, b.I, MPFR_RNDN);
@@ -318,6 +335,7 @@ TFindResult Nucleus(const TFindView& View, const TExactView& Exact, std::int64_t
 
   mpfr_t size;
   mpfr_init2(size, 64);
+  double turn = 0;
   int steps = FirstSteps;
   std::optional<TFindFailure> failure;
   for (;;) {
@@ -326,7 +344,7 @@ TFindResult Nucleus(const TFindView& View, const TExactView& Exact, std::int64_t
       failure = TFindFailure{TFindFault::NoSettle, Period};
       break;
     }
-    SizeEstimate(c, Period, size);
+    SizeEstimate(c, Period, size, turn);
     // Bits that fix the nucleus to size * 2^-FixedBits, beside the rounding's noise of Newton.
     const double scale = std::max(0.0, double(c.Exponent()));
     const double needed = scale - Log2(size) + double(FixedBits) + 8 +
@@ -356,6 +374,7 @@ TFindResult Nucleus(const TFindView& View, const TExactView& Exact, std::int64_t
   found.Period = Period;
   found.Precision = bits;
   found.SizeLog2 = Log2(size);
+  found.SizeTurn = turn;
   {
     mpfr_exp_t exponent = 0;
     char* digits = mpfr_get_str(nullptr, &exponent, 10, 4, size, MPFR_RNDN);

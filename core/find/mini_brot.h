@@ -23,6 +23,9 @@ struct TMiniBrot {
   std::string Size;
   // log2 of the size estimate, for comparisons.
   double SizeLog2 = 0;
+  // The turn of the complex estimate 1 / (b l^2), in radians: the mini-brot is about the whole
+  // set turned by it and shrunk by the size, c = nucleus + size e^(i SizeTurn) w for w in the set.
+  double SizeTurn = 0;
   // A view that frames the mini-brot: SIDE about 4 sizes (two significant digits), centred on the
   // nucleus as written above, its corner exact.
   TFindView Framed;
