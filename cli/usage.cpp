@@ -71,13 +71,14 @@ std::string HelpText(std::string_view Program) {
       "                     instead of rendering the film\n";
   text +=
       "  --find X Y SIDE    the mini-brot of lowest period P whose nucleus lies in the\n"
-      "                     view: the first n at which the four corners' z_n surround\n"
-      "                     0 is P (--limit N: the highest period tried); Newton's\n"
-      "                     method then fixes the nucleus. Prints \"level K\", \"period\n"
-      "                     P\", \"nucleus X Y\", \"size S\" and \"view --render ...\", a\n"
-      "                     view 4 sizes wide centred on it, at a limit of 100 P. S is an\n"
-      "                     estimate: the mini-brot is about the whole set shrunk S\n"
-      "                     times, its tip about 2 S from the nucleus; exit 1 if none\n"
+      "                     view: P is the first n at which the four corners' z_n\n"
+      "                     surround 0 (--limit N: the highest period tried), and\n"
+      "                     Newton's method fixes the nucleus. Prints \"level K\",\n"
+      "                     \"period P\", \"nucleus X Y\", \"size S\" and \"view\n"
+      "                     --render ...\", a view 4 sizes wide centred on it at a\n"
+      "                     limit of 100 P. S is an estimate: the mini-brot is about\n"
+      "                     the whole set shrunk S times, its tip about 2 S from the\n"
+      "                     nucleus. Exit status 1 when none is found\n"
       "  --depth K          with --find: K nested mini-brots (1 to " +
       std::to_string(MaxFindDepth) +
       "), each searched\n"
