@@ -170,7 +170,7 @@ TEST_F(FindTest, DepthGoesBelowTheDoublesRange) {
   }
   // Below the least normal double, 2^-1022.
   EXPECT_LT(Log2Of(levels.back().Size), -1022);
-  ExpectBlackCentre(levels.back(), 8);
+  ExpectBlackCentre(levels.back(), 24);
 }
 
 struct TFailCase {
