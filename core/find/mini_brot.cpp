@@ -419,6 +419,9 @@ TFindResult FindFrom(const TFindView& View, std::int64_t Limit, std::int64_t Ski
     }
     first = period + 1;
   }
+  // A nucleus found again, or one no smaller than the last, is not the next level.
+  if (const TMiniBrot* found = std::get_if<TMiniBrot>(&last))
+    return TFindFailure{TFindFault::NotDeeper, found->Period};
   return last;
 }
 
@@ -437,6 +440,8 @@ std::string FindFaultText(TFindFault Fault) {
       return "Newton's steps did not settle on a nucleus";
     case TFindFault::Outside:
       return "Newton's steps settled on a nucleus outside the view";
+    case TFindFault::NotDeeper:
+      return "the nuclei found are no smaller than the last";
     case TFindFault::TooPrecise:
       return "fixing the nucleus would take more than " + std::to_string(MaxFindPrecision) +
              " bits";

@@ -44,6 +44,7 @@ enum class TFindFault {
   Escaped,     // a corner's orbit left every bound first: the view lies outside the set
   NoSettle,    // Newton's steps did not settle within their bound
   Outside,     // they settled on a nucleus far outside the view
+  NotDeeper,   // a nested search found only mini-brots no smaller than the last
   TooPrecise,  // fixing the nucleus would take more than MaxFindPrecision bits
 };
 
