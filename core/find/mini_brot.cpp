@@ -34,6 +34,8 @@ constexpr std::int64_t FixedBits = 32;
 // Decimal places the nucleus gets beyond those of its size.
 constexpr long ExtraDigits = 6;
 constexpr std::int64_t WordBits = 64;
+// The most bits Newton's method may take, in multiples of the view's.
+constexpr std::int64_t ViewBitsFactor = 4;
 // Tries of the next box period in a nested search when Newton's nucleus is not deeper.
 constexpr int NestedTries = 8;
 // Widenings of a nested view, each doubling its side, before a level fails.
@@ -320,6 +322,9 @@ constexpr std::pair<unsigned long, unsigned long> Starts[] = {
 TFindResult Nucleus(const TFindView& View, const TExactView& Exact, std::int64_t Period,
                     std::size_t Start) {
   std::int64_t bits = WholeWords(*ViewBits(View));
+  // A nucleus that would need more than a few times the view's own bits has a size estimate far
+  // below anything the view can show: Newton's steps came to rest on a false root.
+  const std::int64_t most = std::min<std::int64_t>(MaxFindPrecision, ViewBitsFactor * bits);
   TComplex c{mpfr_prec_t(bits)}, step{mpfr_prec_t(bits)};
   mpq_t part;
   mpq_init(part);
@@ -355,7 +360,7 @@ TFindResult Nucleus(const TFindView& View, const TExactView& Exact, std::int64_t
     }
     if (double(bits) >= needed) break;
     bits = WholeWords(std::int64_t(std::ceil(needed)));
-    if (bits > MaxFindPrecision) {
+    if (bits > most) {
       failure = TFindFailure{TFindFault::TooPrecise, Period};
       break;
     }
@@ -443,8 +448,8 @@ std::string FindFaultText(TFindFault Fault) {
     case TFindFault::NotDeeper:
       return "the nuclei found are no smaller than the last";
     case TFindFault::TooPrecise:
-      return "fixing the nucleus would take more than " + std::to_string(MaxFindPrecision) +
-             " bits";
+      return "fixing the nucleus would take more than " + std::to_string(ViewBitsFactor) +
+             " times the view's bits, or " + std::to_string(MaxFindPrecision);
   }
   return {};
 }

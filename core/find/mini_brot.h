@@ -45,7 +45,7 @@ enum class TFindFault {
   NoSettle,    // Newton's steps did not settle within their bound
   Outside,     // they settled on a nucleus far outside the view
   NotDeeper,   // a nested search found only mini-brots no smaller than the last
-  TooPrecise,  // fixing the nucleus would take more than MaxFindPrecision bits
+  TooPrecise,  // fixing the nucleus would take over 4 times the view's bits, or MaxFindPrecision
 };
 
 // The message for a fault, after "no mini-brot found: ".
