@@ -28,6 +28,8 @@ constexpr std::string_view QuietOption = "--quiet";
 constexpr std::string_view PartOption = "--part";
 constexpr std::string_view PrecisionOption = "--precision";
 constexpr std::string_view JoinOption = "--join";
+constexpr std::string_view FindOption = "--find";
+constexpr std::string_view DepthOption = "--depth";
 constexpr std::string_view HelpOption = "--help";
 constexpr std::string_view ShortHelpOption = "-h";
 constexpr std::string_view VersionOption = "--version";
@@ -36,10 +38,12 @@ constexpr std::string_view BmpExtension = ".bmp";
 constexpr std::string_view PngExtension = ".png";
 
 // Every option of the command line, the help and the version among them.
-constexpr std::string_view Options[] = {RenderOption, FilmOption, FramesOption,    RangeOption,
-                                        ListOption,   JoinOption, OutputOption,    LimitOption,
-                                        SizeOption,   PartOption, PrecisionOption, ThreadsOption,
-                                        QuietOption,  HelpOption, ShortHelpOption, VersionOption};
+constexpr std::string_view Options[] = {
+    RenderOption,    FilmOption,    FramesOption, RangeOption, ListOption,      FindOption,
+    DepthOption,     JoinOption,    OutputOption, LimitOption, SizeOption,      PartOption,
+    PrecisionOption, ThreadsOption, QuietOption,  HelpOption,  ShortHelpOption, VersionOption};
+// The options a search for mini-brots takes besides --find.
+constexpr std::string_view FindOptions[] = {FindOption, DepthOption, LimitOption};
 // The options that only a render or a film takes.
 constexpr std::string_view RenderOnlyOptions[] = {
     RenderOption, FilmOption, FramesOption, RangeOption,     ListOption,
@@ -142,6 +146,8 @@ class TReader {
       if (!LooksLikeOption(word)) return TUsageError{"unexpected argument " + Quoted(word)};
       if (std::optional<std::string> fault = ReadOption(word)) return TUsageError{*fault};
     }
+    if (Seen(FindOption)) return CheckFind();
+    if (Seen(DepthOption)) return TUsageError{std::string(DepthOption) + ": only used with --find"};
     if (Seen(JoinOption)) {
       for (const std::string_view option : RenderOnlyOptions) {
         if (Seen(option)) return TUsageError{std::string(option) + ": not used with --join"};
@@ -191,7 +197,7 @@ class TReader {
       (name == QuietOption ? Request_.Quiet : Film_.List) = true;
       return std::nullopt;
     }
-    if (name == RenderOption || name == FilmOption) {
+    if (name == RenderOption || name == FilmOption || name == FindOption) {
       if (attached || Words_.size() - Next_ < RenderValues) {
         return prefix + "needs three numbers: X Y SIDE";
       }
@@ -241,6 +247,10 @@ class TReader {
         Request_.Limit = std::get<std::int32_t>(first);
         LastLimit_ = std::get<std::int32_t>(last);
       }
+    } else if (name == DepthOption) {
+      const auto depth = ReadCount(value, 1, MaxFindDepth);
+      if (const std::string* fault = std::get_if<std::string>(&depth)) return prefix + *fault;
+      Find_.Depth = std::get<std::int32_t>(depth);
     } else if (name == FramesOption) {
       const auto frames = ReadCount(value, 1, MaxFrames);
       if (const std::string* fault = std::get_if<std::string>(&frames)) return prefix + *fault;
@@ -270,6 +280,22 @@ class TReader {
       Request_.Threads = static_cast<unsigned>(std::get<std::int32_t>(count));
     }
     return std::nullopt;
+  }
+
+  // A search takes only its own options, and a single limit.
+  TCommand CheckFind() {
+    for (const std::string_view option : Seen_) {
+      if (std::find(std::begin(FindOptions), std::end(FindOptions), option) ==
+          std::end(FindOptions))
+        return TUsageError{std::string(option) + ": not used with --find"};
+    }
+    if (LastLimit_) {
+      return TUsageError{std::string(LimitOption) + ": " + Quoted(LimitText_) +
+                         ", a limit that grows, is only used with --film"};
+    }
+    Find_.View = {Numbers_.X.Decimal, Numbers_.Y.Decimal, Numbers_.Side.Decimal, 0};
+    Find_.Limit = Request_.Limit;
+    return Find_;
   }
 
   // The rules between a film's options, once all are read.
@@ -358,7 +384,8 @@ class TReader {
   TRenderRequest Request_;  // also holds the output of a join, and what a film's frames share
   TJoinRequest Join_;
   TFilmRequest Film_;
-  TViewNumbers Numbers_;                   // of --render or --film
+  TFindRequest Find_;
+  TViewNumbers Numbers_;                   // of --render, --film or --find
   std::optional<std::int32_t> Precision_;  // --precision
   std::optional<std::int32_t> LastLimit_;  // the last frame's limit of "--limit FIRST:LAST"
   std::string_view LimitText_;

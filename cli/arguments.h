@@ -61,6 +61,14 @@ struct TJoinRequest {
   bool Quiet = false;
 };
 
+// A search for nested mini-brots in a view given as --render takes it.
+struct TFindRequest {
+  TDeepNumbers View = {};             // the texts as given; no precision
+  std::int32_t Limit = DefaultLimit;  // the highest period searched
+  std::int32_t Depth = 1;             // nested mini-brots, 1 to MaxFindDepth
+};
+inline constexpr std::int32_t MaxFindDepth = 20;
+
 struct THelpRequest {};
 struct TVersionRequest {};
 
@@ -69,12 +77,13 @@ struct TUsageError {
   std::string Message;
 };
 
-using TCommand = std::variant<TRenderRequest, TFilmRequest, TJoinRequest, THelpRequest,
-                              TVersionRequest, TUsageError>;
+using TCommand = std::variant<TRenderRequest, TFilmRequest, TJoinRequest, TFindRequest,
+                              THelpRequest, TVersionRequest, TUsageError>;
 
 // Whether the words after the program's name ask for the command line rather than the window:
 // one of them is one of the command line's options (--render, --film, --frames, --range, --list,
-// --join, --output, --limit, --size, --part, --precision, --threads, --quiet, --help, -h,
+// --find, --depth, --join, --output, --limit, --size, --part, --precision, --threads, --quiet,
+// --help, -h,
 // --version), alone or
 // with "=" and a value. Any other
 // words, Qt's own options among them, are left to the window.

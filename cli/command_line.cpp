@@ -24,6 +24,7 @@
 #include "cli/work_estimate.h"
 #include "core/band_engine.h"
 #include "core/deep/deep_picture.h"
+#include "core/find/mini_brot.h"
 #include "core/plane_number.h"
 #include "core/quoted.h"
 #include "toolkit/output_file.h"
@@ -341,6 +342,48 @@ int RenderFilm(const TFilmRequest& Request) {
   return code;
 }
 
+// The --render words of a found mini-brot's framed view, with the precision --render would choose
+// at its default size when the view is deep.
+std::string FramedWords(const TMiniBrot& Found) {
+  std::string words = "--render " + Found.Framed.X + " " + Found.Framed.Y + " " +
+                      Found.Framed.Side + " --limit " + std::to_string(Found.FrameLimit);
+  const TViewNumbers numbers =
+      ReadDeepViewNumbers(Found.Framed.X, Found.Framed.Y, Found.Framed.Side);
+  if (numbers.Fault.empty() && IsDeepView(numbers, DefaultPixels, DefaultPixels, false)) {
+    const auto deep = DeepNumbersOf(numbers, DefaultPixels, DefaultPixels, std::nullopt);
+    if (const TDeepNumbers* view = std::get_if<TDeepNumbers>(&deep))
+      words += " --precision " + std::to_string(view->Precision);
+  }
+  return words;
+}
+
+// Each level found, five lines: "level K", "period P", "nucleus X Y", "size S" and
+// "view --render ..."; a level that is not found ends the list with one line on standard error
+// and exit status 1.
+int FindMiniBrots(const TFindRequest& Request) {
+  TStandardOutput out;
+  const std::vector<TFindResult> levels =
+      FindNested({Request.View.X, Request.View.Y, Request.View.Side}, Request.Limit, Request.Depth);
+  for (std::size_t k = 0; k < levels.size(); ++k) {
+    if (const TMiniBrot* found = std::get_if<TMiniBrot>(&levels[k])) {
+      out.Write("level " + std::to_string(k + 1) + "\nperiod " + std::to_string(found->Period) +
+                "\nnucleus " + found->NucleusX + " " + found->NucleusY + "\nsize " + found->Size +
+                "\nview " + FramedWords(*found) + "\n");
+      continue;
+    }
+    // What was found is written before the line that says why the search ended.
+    out.Finish();
+    const TFindFailure failure = std::get<TFindFailure>(levels[k]);
+    std::string message = "no mini-brot found";
+    if (k > 0) message += " at level " + std::to_string(k + 1);
+    message += ": " + FindFaultText(failure.Fault);
+    if (failure.Period > 0) message += " (box period " + std::to_string(failure.Period) + ")";
+    PrintError(message);
+    return ExitFailure;
+  }
+  return out.Finish();
+}
+
 int JoinToFile(const TJoinRequest& Request) {
   const TStopSignals signals;
   try {
@@ -397,5 +440,6 @@ int RunCommandLine(int argc, char** argv, const char* Name) {
   }
   if (const TJoinRequest* join = std::get_if<TJoinRequest>(&command)) return JoinToFile(*join);
   if (const TFilmRequest* film = std::get_if<TFilmRequest>(&command)) return RenderFilm(*film);
+  if (const TFindRequest* find = std::get_if<TFindRequest>(&command)) return FindMiniBrots(*find);
   return RenderToFile(std::get<TRenderRequest>(command));
 }

@@ -25,6 +25,9 @@ std::string UsageLine(std::string_view Program) {
          std::string(program.size(), ' ') +
          " [--quiet]\n"
          "       " +
+         program +
+         " --find X Y SIDE [--limit N] [--depth K]\n"
+         "       " +
          program + " --join PART... --output FILE [--quiet]" +
          (Program == ProgramName
               ? "\n       " + program + " [--view X Y SIDE [--limit N] | --view FILE.png]"
@@ -66,6 +69,20 @@ std::string HelpText(std::string_view Program) {
       "  --range A-B        only frames A to B of the film (counted from 0)\n"
       "  --list             print each frame's view as --render X Y SIDE --limit N\n"
       "                     instead of rendering the film\n";
+  text +=
+      "  --find X Y SIDE    the mini-brot of lowest period P whose nucleus lies in the\n"
+      "                     view: P is the first n at which the four corners' z_n\n"
+      "                     surround 0 (--limit N: the highest period tried), and\n"
+      "                     Newton's method fixes the nucleus. Prints \"level K\",\n"
+      "                     \"period P\", \"nucleus X Y\", \"size S\" and \"view\n"
+      "                     --render ...\", a view 4 sizes wide centred on it at a\n"
+      "                     limit of 100 P. S is an estimate: the mini-brot is about\n"
+      "                     the whole set shrunk S times, its tip about 2 S from the\n"
+      "                     nucleus. Exit status 1 when none is found\n"
+      "  --depth K          with --find: K nested mini-brots (1 to " +
+      std::to_string(MaxFindDepth) +
+      "), each searched\n"
+      "                     around the last, of higher period and smaller size\n";
   text += "  --precision BITS   a deep picture, drawn at BITS bits (" +
           std::to_string(MinPrecision) + " to " + std::to_string(MaxPrecision) +
           "): X, Y and\n"
@@ -95,8 +112,8 @@ std::string HelpText(std::string_view Program) {
           "text chunk \"" +
           std::string(ViewKeyword) +
           "\". The file is replaced only by a finished picture.\n\n"
-          "Exit status: 0 written, 1 the file could not be written, 2 bad usage or parts\n"
-          "that cannot be joined.\n"
+          "Exit status: 0 written, 1 the file could not be written (or no mini-brot found),\n"
+          "2 bad usage or parts that cannot be joined.\n"
           "Ctrl+C, SIGTERM or another signal that would end the program stops it, removes\n"
           "the unfinished file and ends the program by that signal (a shell shows 128\n"
           "and the signal's number: 130 for Ctrl+C).\n";

@@ -381,7 +381,42 @@ const TSelectCase SelectCases[] = {
     {"frames_attached", {"--frames=3"}, true},
     {"range", {"-style", "fusion", "--range", "1-2"}, true},
     {"list", {"--list"}, true},
+    {"find", {"--find"}, true},
+    {"depth_attached", {"-style", "fusion", "--depth=2"}, true},
 };
+
+struct TFindCase {
+  const char* Name;
+  std::vector<std::string> Words;
+  TDeepNumbers View;
+  std::int32_t Limit;
+  std::int32_t Depth;
+};
+
+const TFindCase FindCases[] = {
+    // The texts are kept as written, however deep.
+    {"defaults", {"--find", "-1.76", "-0.005", "0.01"}, {"-1.76", "-0.005", "0.01", 0}, 1000, 1},
+    {"deep_with_limit_and_depth",
+     {"--depth", "20", "--find", "-0.7436438870371588707781", "+.13182590420531", "1E-400",
+      "--limit=0x186A0"},
+     {"-0.7436438870371588707781", "+.13182590420531", "1E-400", 0},
+     100000,
+     20},
+};
+
+class FindRequestTest : public ::testing::TestWithParam<TFindCase> {};
+
+TEST_P(FindRequestTest, ReadsEveryField) {
+  const TFindCase& c = GetParam();
+  const TCommand command = ParseArguments(Views(c.Words));
+  const TFindRequest* request = std::get_if<TFindRequest>(&command);
+  ASSERT_NE(request, nullptr) << std::get<TUsageError>(command).Message;
+  EXPECT_EQ(request->View, c.View);
+  EXPECT_EQ(request->Limit, c.Limit);
+  EXPECT_EQ(request->Depth, c.Depth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FindRequestTest, ::testing::ValuesIn(FindCases), CaseName());
 
 class SelectTest : public ::testing::TestWithParam<TSelectCase> {};
 

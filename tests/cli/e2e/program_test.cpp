@@ -263,6 +263,7 @@ TEST_F(ProgramFixture, UsageLineNamesEveryOption) {
       "       ostrilo --film X Y SIDE --frames F --output NAME-%05d.png [--limit N|FIRST:LAST]\n"
       "               [--range A-B] [--list] [--size SIZE] [--precision BITS] [--threads N]\n"
       "               [--quiet]\n"
+      "       ostrilo --find X Y SIDE [--limit N] [--depth K]\n"
       "       ostrilo --join PART... --output FILE [--quiet]\n"
       "       ostrilo [--view X Y SIDE [--limit N] | --view FILE.png]");
 }
