@@ -233,10 +233,26 @@ TEST_F(DeepTest, CtrlCStopsTheReferenceOrbit) {
   EXPECT_TRUE(FileNames(Folder_).empty());
 }
 
+// Whether this build runs under AddressSanitizer, whose shadow memory needs terabytes of address
+// space and so cannot start under a small `ulimit -v`.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool AddressSanitizerBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool AddressSanitizerBuild = true;
+#else
+constexpr bool AddressSanitizerBuild = false;
+#endif
+#else
+constexpr bool AddressSanitizerBuild = false;
+#endif
+
 // A reference orbit of a limit of 100,000,000 takes ReferenceBytes of it, over a GiB: in a
 // process allowed 1 GiB of address space, more than the half it may have, so it is refused before
 // any file is made.
 TEST_F(DeepTest, AReferenceOrbitThatDoesNotFitIsRefused) {
+  if (AddressSanitizerBuild)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than 1 GiB at start";
   const std::uint64_t bytes = ReferenceBytes(100000000);
   ASSERT_GT(bytes, std::uint64_t{1} << 30);
   const std::uint64_t mebibytes = (bytes + (1 << 20) - 1) / (1 << 20);
