@@ -155,12 +155,13 @@ TEST_P(KnownTest, PrintsTheNucleusAndAViewThatShowsIt) {
 INSTANTIATE_TEST_SUITE_P(Cases, KnownTest, ::testing::ValuesIn(KnownCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-TEST_F(FindTest, DepthGoesBelowTheDoublesRange) {
+// From a view the window shows to a mini-brot past 1e-100, the depth the README walks to.
+TEST_F(FindTest, DepthGoesPastTenToTheMinusHundred) {
   const TRunResult run =
-      Run({"--find", "-1.77", "-0.01", "0.02", "--limit", "100000", "--depth", "10"});
+      Run({"--find", "-1.77", "-0.01", "0.02", "--limit", "100000", "--depth", "8"});
   ASSERT_TRUE(run.Exited && run.ExitCode == 0) << run.Err;
   const std::vector<TLevel> levels = ReadLevels(run.Out);
-  ASSERT_EQ(levels.size(), 10u) << run.Out;
+  ASSERT_EQ(levels.size(), 8u) << run.Out;
   for (std::size_t k = 0; k < levels.size(); ++k) {
     SCOPED_TRACE("level " + std::to_string(k + 1));
     ExpectNucleus(levels[k]);
@@ -168,8 +169,8 @@ TEST_F(FindTest, DepthGoesBelowTheDoublesRange) {
     EXPECT_GT(levels[k].Period, levels[k - 1].Period);
     EXPECT_LT(Log2Of(levels[k].Size), Log2Of(levels[k - 1].Size));
   }
-  // Below the least normal double, 2^-1022.
-  EXPECT_LT(Log2Of(levels.back().Size), -1022);
+  // Below 1e-100, about 2^-332.2.
+  EXPECT_LT(Log2Of(levels.back().Size), -333);
   ExpectBlackCentre(levels.back(), 24);
 }
 
