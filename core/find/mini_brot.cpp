@@ -75,6 +75,16 @@ void Step(TComplex& Z, const TComplex& C, mpfr_t T) {
   mpfr_add(Z.I, Z.I, C.I, MPFR_RNDN);
 }
 
+// Out <- A B, T and U scratch; Out must not be A or B.
+void Multiply(TComplex& Out, const TComplex& A, const TComplex& B, mpfr_t T, mpfr_t U) {
+  mpfr_mul(T, A.R, B.R, MPFR_RNDN);
+  mpfr_mul(U, A.I, B.I, MPFR_RNDN);
+  mpfr_sub(Out.R, T, U, MPFR_RNDN);
+  mpfr_mul(T, A.R, B.I, MPFR_RNDN);
+  mpfr_mul(U, A.I, B.R, MPFR_RNDN);
+  mpfr_add(Out.I, T, U, MPFR_RNDN);
+}
+
 // The exact view, read once.
 struct TExactView {
   mpq_t X, Y, Side;
@@ -201,7 +211,7 @@ bool NearView(const TComplex& C, const TExactView& V, unsigned long Sides = 1) {
 bool Newton(TComplex& C, std::int64_t Period, int Steps, TComplex& StepOut,
             const std::function<bool(const TComplex&)>& Near) {
   const mpfr_prec_t bits = mpfr_get_prec(C.R);
-  TComplex z(bits), d(bits);
+  TComplex z(bits), d(bits), zd(bits);
   mpfr_t t, u, norm;
   mpfr_inits2(bits, t, u, norm, nullptr);
   // A step this small is the rounding's noise: about 2^-bits of |c|, raised by the orbit's length.
@@ -212,15 +222,10 @@ bool Newton(TComplex& C, std::int64_t Period, int Steps, TComplex& StepOut,
     mpfr_set_zero(z.R, 1), mpfr_set_zero(z.I, 1), mpfr_set_zero(d.R, 1), mpfr_set_zero(d.I, 1);
     for (std::int64_t n = 0; n < Period; ++n) {
       // d <- 2 z d + 1, then z <- z^2 + c.
-      mpfr_mul(t, z.R, d.R, MPFR_RNDN);
-      mpfr_mul(u, z.I, d.I, MPFR_RNDN);
-      mpfr_sub(t, t, u, MPFR_RNDN);
-      mpfr_mul(u, z.R, d.I, MPFR_RNDN);
-      mpfr_mul(norm, z.I, d.R, MPFR_RNDN);
-      mpfr_add(u, u, norm, MPFR_RNDN);
-      mpfr_mul_2ui(d.R, t, 1, MPFR_RNDN);
+      Multiply(zd, z, d, t, u);
+      mpfr_mul_2ui(d.R, zd.R, 1, MPFR_RNDN);
       mpfr_add_ui(d.R, d.R, 1, MPFR_RNDN);
-      mpfr_mul_2ui(d.I, u, 1, MPFR_RNDN);
+      mpfr_mul_2ui(d.I, zd.I, 1, MPFR_RNDN);
       Step(z, C, t);
     }
     // Step = z / d = z conj(d) / |d|^2.
@@ -262,12 +267,7 @@ void SizeEstimate(const TComplex& C, std::int64_t Period, mpfr_t Out, double& Tu
   for (std::int64_t j = 1; j < Period; ++j) {
     Step(z, C, t);
     // l <- 2 z l
-    mpfr_mul(t, z.R, l.R, MPFR_RNDN);
-    mpfr_mul(u, z.I, l.I, MPFR_RNDN);
-    mpfr_sub(q.R, t, u, MPFR_RNDN);
-    mpfr_mul(t, z.R, l.I, MPFR_RNDN);
-    mpfr_mul(u, z.I, l.R, MPFR_RNDN);
-    mpfr_add(q.I, t, u, MPFR_RNDN);
+    Multiply(q, z, l, t, u);
     mpfr_mul_2ui(l.R, q.R, 1, MPFR_RNDN);
     mpfr_mul_2ui(l.I, q.I, 1, MPFR_RNDN);
     // b <- b + 1 / l = b + conj(l) / |l|^2
@@ -287,12 +287,7 @@ void SizeEstimate(const TComplex& C, std::int64_t Period, mpfr_t Out, double& Tu
     mpfr_sub(l2.R, l2.R, t, MPFR_RNDN);
     mpfr_mul(l2.I, l.R, l.I, MPFR_RNDN);
     mpfr_mul_2ui(l2.I, l2.I, 1, MPFR_RNDN);
-    mpfr_mul(t, b.R, l2.R, MPFR_RNDN);
-    mpfr_mul(u, b.I, l2.I, MPFR_RNDN);
-    mpfr_sub(q.R, t, u, MPFR_RNDN);
-    mpfr_mul(t, b.R, l2.I, MPFR_RNDN);
-    mpfr_mul(u, b.I, l2.R, MPFR_RNDN);
-    mpfr_add(q.I, t, u, MPFR_RNDN);
+    Multiply(q, b, l2, t, u);
     mpfr_atan2(t, q.I, q.R, MPFR_RNDN);
     Turn = -mpfr_get_d(t, MPFR_RNDN);
   }
