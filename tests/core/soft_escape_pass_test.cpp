@@ -9,8 +9,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "core/float_env.h"
 #include "tests/support/random_operands.h"
 #include "tests/support/test_names.h"
+#include "tests/support/x87_bits.h"
 
 // Outside the unnamed namespace, so that the shared PrintTo names a case in failure messages.
 struct TPassCase {
@@ -155,21 +154,6 @@ const TPassCase PassCases[] = {
     {"product_underflows", Two(-9000), Two(-7000), Double(0.5), Double(0.5), Four, false},
 };
 
-// Keeps the compiler from evaluating native operations on known operands itself, so that the x87
-// unit does them.
-template <class T>
-T Opaque(T x) {
-  asm volatile("" : "+m"(x));
-  return x;
-}
-
-std::string Hex(TBits80 b) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04x:%016llx", b.SignExponent,
-                static_cast<unsigned long long>(b.Significand));
-  return text;
-}
-
 // The state after a pass, and whether its escape test fired.
 struct TAfter {
   TBits80 Zr;
@@ -212,24 +196,11 @@ bool IsFused(const TPassCase& Case) {
 }
 
 #if LDBL_MANT_DIG == 64
-long double Native(TBits80 b) {
-  long double x = 0;
-  std::memcpy(&x, &b.Significand, sizeof b.Significand);
-  std::memcpy(reinterpret_cast<char*>(&x) + 8, &b.SignExponent, sizeof b.SignExponent);
-  return Opaque(x);
-}
-
-TBits80 BitsOf(long double x) {
-  TBits80 b{};
-  std::memcpy(&b.Significand, &x, sizeof b.Significand);
-  std::memcpy(&b.SignExponent, reinterpret_cast<char*>(&x) + 8, sizeof b.SignExponent);
-  return b;
-}
-
 TAfter ByX87(const TPassCase& Case) {
-  long double zr = Native(Case.Zr);
-  long double zi = Native(Case.Zi);
-  const bool fires = EscapeStep(zr, zi, Native(Case.Cr), Native(Case.Ci), Native(Case.Bound));
+  long double zr = Opaque(Native(Case.Zr));
+  long double zi = Opaque(Native(Case.Zi));
+  const bool fires = EscapeStep(zr, zi, Opaque(Native(Case.Cr)), Opaque(Native(Case.Ci)),
+                                Opaque(Native(Case.Bound)));
   return {BitsOf(zr), BitsOf(zi), fires};
 }
 #endif

@@ -8,8 +8,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -20,6 +18,7 @@
 #include "core/region.h"
 #include "tests/support/random_operands.h"
 #include "tests/support/test_names.h"
+#include "tests/support/x87_bits.h"
 
 #if LDBL_MANT_DIG == 64
 
@@ -39,35 +38,6 @@ using float80_bits::Bias;
 using float80_bits::MaxExp;
 using float80_bits::MinExp;
 using float80_bits::TopBit;
-
-long double Native(TBits80 b) {
-  long double x = 0;
-  std::memcpy(&x, &b.Significand, sizeof b.Significand);
-  std::memcpy(reinterpret_cast<char*>(&x) + 8, &b.SignExponent, sizeof b.SignExponent);
-  return x;
-}
-
-TBits80 BitsOf(long double x) {
-  TBits80 b{};
-  std::memcpy(&b.Significand, &x, sizeof b.Significand);
-  std::memcpy(&b.SignExponent, reinterpret_cast<char*>(&x) + 8, sizeof b.SignExponent);
-  return b;
-}
-
-// Keeps the compiler from evaluating a native operation on known operands itself, with its own
-// idea of NaNs and rounding, instead of leaving it to the x87 unit.
-template <class T>
-T Opaque(T x) {
-  asm volatile("" : "+m"(x));
-  return x;
-}
-
-std::string Hex(TBits80 b) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04x:%016llx", b.SignExponent,
-                static_cast<unsigned long long>(b.Significand));
-  return text;
-}
 
 // Counts disagreements and keeps the first few for the failure message.
 struct TMismatches {
