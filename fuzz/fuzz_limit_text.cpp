@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/limit_text.h"
+#include "fuzz/printable.h"
 
 namespace {
 
@@ -58,21 +59,6 @@ std::optional<std::int32_t> ExpectedValue(std::string_view Input) {
   const std::optional<long long> value = StrtollWhole(text, 10);
   if (!value || *value < INT32_MIN || *value > INT32_MAX) return std::nullopt;
   return static_cast<std::int32_t>(*value);
-}
-
-std::string Printable(std::string_view Text) {
-  std::string out;
-  for (const char c : Text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && c != '\\') {
-      out += c;
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      out += escape;
-    }
-  }
-  return out;
 }
 
 std::string Describe(const std::optional<std::int32_t>& Value) {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "core/number_text.h"
+#include "fuzz/printable.h"
 
 namespace {
 
@@ -169,21 +170,6 @@ std::string Expected(double Value, const TRounded& Rounded, std::string_view Sep
     text += power;
   }
   return text;
-}
-
-std::string Printable(std::string_view Text) {
-  std::string out;
-  for (const char c : Text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && c != '\\') {
-      out += c;
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-      out += escape;
-    }
-  }
-  return out;
 }
 
 [[noreturn]] void Fail(const char* What, double Value, std::string_view Separator,
