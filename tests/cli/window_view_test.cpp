@@ -17,6 +17,20 @@
 namespace fs = std::filesystem;
 
 namespace {
+// A PNG file of 3 x 2 pixels naming View.
+std::string WriteViewPng(const fs::path& Folder, const char* Name, const TView& View) {
+  TMemorySink sink;
+  TPngWriter writer(3, 2, View, sink);
+  const std::uint8_t row[3] = {0, 1, 2};
+  writer.AddRow(row);
+  writer.AddRow(row);
+  writer.Finish();
+  const std::string path = (Folder / Name).string();
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(sink.Bytes.data()), std::streamsize(sink.Bytes.size()));
+  return path;
+}
+
 TEST(WindowView, WordsWithoutAViewLeaveTheWindowAsAlways) {
   for (const std::vector<std::string_view>& words :
        {std::vector<std::string_view>{}, {"-platform", "offscreen"}, {"-style", "fusion"}}) {
@@ -105,22 +119,10 @@ TEST(WindowView, BadWordsAreUsageErrors) {
 TEST(WindowView, PngFiles) {
   const TScratchFolder scratch("ostrilo-view");
   const fs::path& folder = scratch.Path();
-  const auto write = [&](const char* Name, const TView& View) {
-    TMemorySink sink;
-    TPngWriter writer(3, 2, View, sink);
-    const std::uint8_t row[3] = {0, 1, 2};
-    writer.AddRow(row);
-    writer.AddRow(row);
-    writer.Finish();
-    const std::string path = (folder / Name).string();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(sink.Bytes.data()),
-               std::streamsize(sink.Bytes.size()));
-    return path;
-  };
   const TView named{{0.1 + 0.2, -1.0 / 3, 5e-7}, 777, 3, 2, std::nullopt};
-  const std::string ours = write("ours.png", named);
-  const std::string tiny = write("tiny.png", {{-0.5, 0, 1e-320}, 777, 3, 2, std::nullopt});
+  const std::string ours = WriteViewPng(folder, "ours.png", named);
+  const std::string tiny =
+      WriteViewPng(folder, "tiny.png", {{-0.5, 0, 1e-320}, 777, 3, 2, std::nullopt});
   const std::string other = (folder / "other.png").string();
   std::ofstream(other, std::ios::binary) << "not a picture";
 
@@ -143,22 +145,6 @@ TEST(WindowView, PngFiles) {
   EXPECT_EQ(std::get<TUsageError>(tooSmall).Message,
             "--view: '" + tiny +
                 "' names a side (1e-320) that is too small: its magnification 4 / SIDE overflows");
-}
-}  // namespace
-
-namespace {
-// A PNG file of 3 x 2 pixels naming View.
-std::string WriteViewPng(const fs::path& Folder, const char* Name, const TView& View) {
-  TMemorySink sink;
-  TPngWriter writer(3, 2, View, sink);
-  const std::uint8_t row[3] = {0, 1, 2};
-  writer.AddRow(row);
-  writer.AddRow(row);
-  writer.Finish();
-  const std::string path = (Folder / Name).string();
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(sink.Bytes.data()), std::streamsize(sink.Bytes.size()));
-  return path;
 }
 
 // A picture deeper than the window's doubles reach is not opened: a deep one, or one whose 400
