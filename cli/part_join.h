@@ -1,7 +1,7 @@
 // Part files joined into the whole picture: every part is checked before anything is written (that
-// each is a part file, all of one render, each part once and none missing), then the rows are
-// streamed into one picture writer in its order, as the one render of the whole would have
-// written them. Where the bytes go and when to stop are left to the caller.
+// each is a part file with a limit --render takes, all of one render, each part once and none
+// missing), then the rows are streamed into one picture writer in its order, as the one render of
+// the whole would have written them. Where the bytes go and when to stop are left to the caller.
 #pragma once
 
 #include <cstdint>

@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "cli/png_reader.h"
+#include "cli/png_writer.h"
 #include "cli/usage.h"
 #include "tests/cli/e2e/folder_files.h"
 #include "tests/cli/e2e/run_program.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/test_names.h"
+#include "toolkit/byte_sink.h"
 
 namespace fs = std::filesystem;
 
@@ -97,7 +99,8 @@ struct TRefusalCase {
 };
 
 // The files every refusal draws from: parts 0, 1 and 2 of 3 of a picture 40 x 30, each part of
-// another render beside them, a whole picture, and files that are broken in some way.
+// another render beside them, a whole picture, parts naming limits that --limit refuses, and files
+// that are broken in some way.
 class JoinRefusalTest : public ::testing::TestWithParam<TRefusalCase> {
  protected:
   static void SetUpTestSuite() {
@@ -112,6 +115,11 @@ class JoinRefusalTest : public ::testing::TestWithParam<TRefusalCase> {
     std::vector<std::string> arguments = Render("40x30");
     arguments.insert(arguments.end(), {"--output", "whole.png"});
     Succeeds(Folder_, arguments);
+    // A whole set of parts naming limit 0, as one render with that limit would have written them.
+    for (const auto& [name, part] :
+         {std::pair("zero0.png", "a0.png"), {"zero1.png", "a1.png"}, {"zero2.png", "a2.png"}})
+      PutPartWithLimit(name, part, 0);
+    PutPartWithLimit("negative.png", "a1.png", -5);
     Put("text.png", "not a picture");
     const std::string part = FileContents(Folder_ / "a1.png");
     Put("cut.png", part.substr(0, part.size() - 40));
@@ -131,6 +139,19 @@ class JoinRefusalTest : public ::testing::TestWithParam<TRefusalCase> {
     arguments.insert(arguments.end(),
                      {"--part", std::to_string(K) + "/" + std::to_string(N), "--output", Name});
     Succeeds(Folder_, arguments);
+  }
+  // The part that Part is, but naming Limit; its pixels are all the palette's first colour.
+  static void PutPartWithLimit(const std::string& Name, const std::string& Part,
+                               std::int32_t Limit) {
+    TView view = ReadPngView((Folder_ / Part).string()).value();
+    view.Limit = Limit;
+    const std::int32_t rows = PartRows(view.Height, *view.Part).Count;
+    TMemorySink sink;
+    TPngWriter writer(std::uint32_t(view.Width), std::uint32_t(rows), view, sink);
+    const std::vector<std::uint8_t> row(std::size_t(view.Width));
+    for (std::int32_t r = 0; r < rows; ++r) writer.AddRow(row.data());
+    writer.Finish();
+    Put(Name, {sink.Bytes.begin(), sink.Bytes.end()});
   }
   static void Put(const std::string& Name, const std::string& Bytes) {
     std::ofstream(Folder_ / Name, std::ios::binary) << Bytes;
@@ -165,6 +186,14 @@ const TRefusalCase RefusalCases[] = {
      {"a0.png", "whole.png"},
      "out.png",
      "'whole.png': not a part file of a render"},
+    {"limit_zero",
+     {"zero0.png", "zero1.png", "zero2.png"},
+     "out.png",
+     "'zero0.png': its limit '0' is not between 1 and 2147483647"},
+    {"limit_negative",
+     {"negative.png", "a0.png", "a2.png"},
+     "out.bmp",
+     "'negative.png': its limit '-5' is not between 1 and 2147483647"},
     {"not_a_png", {"text.png", "a0.png"}, "out.png", "'text.png': not a PNG file"},
     {"no_such_file",
      {"a0.png", "a1.png", "a2.png", "gone.png"},
