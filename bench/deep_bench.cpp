@@ -44,6 +44,29 @@ std::string Text(const mpfr_t V) {
   return s;
 }
 
+// z <- z^2 + c, with T and U for scratch.
+void SquarePlus(mpfr_t Zr, mpfr_t Zi, const mpfr_t Cr, const mpfr_t Ci, mpfr_t T, mpfr_t U) {
+  mpfr_mul(T, Zr, Zi, MPFR_RNDN);
+  mpfr_sqr(U, Zi, MPFR_RNDN);
+  mpfr_fms(Zr, Zr, Zr, U, MPFR_RNDN);
+  mpfr_add(Zr, Zr, Cr, MPFR_RNDN);
+  mpfr_mul_2ui(Zi, T, 1, MPFR_RNDN);
+  mpfr_add(Zi, Zi, Ci, MPFR_RNDN);
+}
+
+// W <- 2 A B, with T and U for scratch; W may be A or B, as every part of A and B is read before
+// W is written.
+void TwiceProduct(mpfr_t Wr, mpfr_t Wi, const mpfr_t Ar, const mpfr_t Ai, const mpfr_t Br,
+                  const mpfr_t Bi, mpfr_t T, mpfr_t U) {
+  mpfr_mul(T, Ar, Br, MPFR_RNDN);
+  mpfr_mul(U, Ai, Bi, MPFR_RNDN);
+  mpfr_sub(T, T, U, MPFR_RNDN);
+  mpfr_mul(U, Ar, Bi, MPFR_RNDN);
+  mpfr_fma(Wi, Ai, Br, U, MPFR_RNDN);
+  mpfr_mul_2ui(Wi, Wi, 1, MPFR_RNDN);
+  mpfr_mul_2ui(Wr, T, 1, MPFR_RNDN);
+}
+
 // A mini-brot's nucleus of period Period by Newton's method from (SeedRe, SeedIm) at Bits bits,
 // and its size by the usual estimate 1 / |beta lambda^2|.
 struct TNucleus {
@@ -61,20 +84,9 @@ TNucleus FindNucleus(const char* SeedRe, const char* SeedIm, int Period, mpfr_pr
     mpfr_set_zero(zr, 1), mpfr_set_zero(zi, 1), mpfr_set_zero(dr, 1), mpfr_set_zero(di, 1);
     for (int k = 0; k < Period; ++k) {
       // dz <- 2 z dz + 1, z <- z^2 + c
-      mpfr_mul(t, zr, dr, MPFR_RNDN);
-      mpfr_mul(u, zi, di, MPFR_RNDN);
-      mpfr_sub(t, t, u, MPFR_RNDN);
-      mpfr_mul(u, zr, di, MPFR_RNDN);
-      mpfr_fma(di, zi, dr, u, MPFR_RNDN);
-      mpfr_mul_2ui(di, di, 1, MPFR_RNDN);
-      mpfr_mul_2ui(dr, t, 1, MPFR_RNDN);
+      TwiceProduct(dr, di, zr, zi, dr, di, t, u);
       mpfr_add_ui(dr, dr, 1, MPFR_RNDN);
-      mpfr_mul(t, zr, zi, MPFR_RNDN);
-      mpfr_sqr(u, zi, MPFR_RNDN);
-      mpfr_fms(zr, zr, zr, u, MPFR_RNDN);
-      mpfr_add(zr, zr, cr, MPFR_RNDN);
-      mpfr_mul_2ui(zi, t, 1, MPFR_RNDN);
-      mpfr_add(zi, zi, ci, MPFR_RNDN);
+      SquarePlus(zr, zi, cr, ci, t, u);
     }
     // c <- c - z / dz
     mpfr_sqr(den, dr, MPFR_RNDN);
@@ -96,20 +108,9 @@ TNucleus FindNucleus(const char* SeedRe, const char* SeedIm, int Period, mpfr_pr
   mpfr_set_ui(lr, 1, MPFR_RNDN), mpfr_set_zero(li, 1);
   mpfr_set_ui(br, 1, MPFR_RNDN), mpfr_set_zero(bi, 1);
   for (int k = 1; k < Period; ++k) {
-    mpfr_mul(t, zr, zi, MPFR_RNDN);
-    mpfr_sqr(u, zi, MPFR_RNDN);
-    mpfr_fms(zr, zr, zr, u, MPFR_RNDN);
-    mpfr_add(zr, zr, cr, MPFR_RNDN);
-    mpfr_mul_2ui(zi, t, 1, MPFR_RNDN);
-    mpfr_add(zi, zi, ci, MPFR_RNDN);
-    mpfr_mul(t, lr, zr, MPFR_RNDN);  // lambda <- 2 z lambda
-    mpfr_mul(u, li, zi, MPFR_RNDN);
-    mpfr_sub(t, t, u, MPFR_RNDN);
-    mpfr_mul(u, lr, zi, MPFR_RNDN);
-    mpfr_fma(li, li, zr, u, MPFR_RNDN);
-    mpfr_mul_2ui(li, li, 1, MPFR_RNDN);
-    mpfr_mul_2ui(lr, t, 1, MPFR_RNDN);
-    mpfr_sqr(den, lr, MPFR_RNDN);  // beta += conj(lambda) / |lambda|^2
+    SquarePlus(zr, zi, cr, ci, t, u);
+    TwiceProduct(lr, li, lr, li, zr, zi, t, u);  // lambda <- 2 lambda z
+    mpfr_sqr(den, lr, MPFR_RNDN);                // beta += conj(lambda) / |lambda|^2
     mpfr_fma(den, li, li, den, MPFR_RNDN);
     mpfr_div(t, lr, den, MPFR_RNDN);
     mpfr_add(br, br, t, MPFR_RNDN);
