@@ -89,8 +89,9 @@ void TBandEngine::PrepareBands(std::int32_t Width, std::int32_t Height, std::vec
   const std::size_t slotPixels = std::size_t(tallest) * std::size_t(Width);
   if (slotPixels != SlotPixels_) {
     SlotPixels_ = slotPixels;
-    // Left uncleared: the pages of a band's memory become resident only as they are written.
-    for (auto& slot : Slots_) slot.reset(new TColourValue[slotPixels]);
+    // Left uncleared. Only the slots this picture fills are made resident now.
+    for (std::size_t i = 0; i < Slots_.size(); ++i)
+      Slots_[i] = AllocateBandMemory(slotPixels, i < Bands_.size());
   }
   NextItem_.store(0, std::memory_order_relaxed);
   Released_.store(0, std::memory_order_relaxed);

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/band_memory.h"
 #include "core/column_painter.h"
 #include "core/escape.h"
 #include "core/picture_workers.h"
@@ -113,7 +114,7 @@ class TBandEngine {
   std::shared_ptr<const TColumnPainter> Painter_;  // null for the plane picture of Region_
   std::unique_ptr<std::atomic<std::uint64_t>[]> ChunksDone_;  // one count a band
   std::size_t SlotPixels_ = 0;
-  std::vector<std::unique_ptr<TColourValue[]>> Slots_;  // HeldBands of them
+  std::vector<TBandMemory> Slots_;  // HeldBands of them
 
   // Last, so that the workers stop before anything they read is destroyed.
   TPictureWorkers Workers_;
