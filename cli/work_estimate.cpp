@@ -27,24 +27,77 @@ double ThreadSeconds() {
 // the picture's shape; a group more may add one row of slices.
 constexpr std::uint64_t MaxCells = std::uint64_t(1) << 18;
 
-// The rows the pre-pass samples of FirstRow and the Rows below it: every PrePassStep-th from the
-// middle of the first step, or the middle row when there are fewer than a step.
+// The fewest points a timed run of slices colours: enough that the clock's own cost, which a
+// hypervisor can make a microsecond and more, is small beside their work.
+constexpr std::int32_t MinTimedPoints = 256;
+
+// How many times each cost of timing is measured: its median is kept, as the clock's cost varies
+// from reading to reading and a reading may be interrupted.
+constexpr int TimingTries = 31;
+
+// A point that escapes at its first pass.
+constexpr double FarOutside = 4.0;
+
+// The rows the pre-pass samples of FirstRow and the Rows below it: every PrePassRowStep-th from
+// the middle of the first step, or the middle row when there are fewer than a step.
 std::vector<std::int32_t> SampledRows(std::int32_t FirstRow, std::int32_t Rows) {
   std::vector<std::int32_t> rows;
-  for (std::int32_t r = PrePassStep / 2; r < Rows; r += PrePassStep) rows.push_back(FirstRow + r);
+  for (std::int32_t r = PrePassRowStep / 2; r < Rows; r += PrePassRowStep)
+    rows.push_back(FirstRow + r);
   if (rows.empty()) rows.push_back(FirstRow + Rows / 2);
   return rows;
 }
+
+// What timing a run of columns costs beyond colouring them, measured on the worker that times
+// them: the clock's two readings, which a hypervisor can make a microsecond and more. A sampled
+// column is one the render colours too, the start of its kernel included, so nothing else is
+// taken off; what is left is never less than the cheapest points would take (those that escape
+// at their first pass), which keeps a run the clock happened to read late from counting as free.
+class TColumnTimer {
+ public:
+  explicit TColumnTimer(const TKernelOptions& Options) {
+    std::vector<double> far(MinTimedPoints, FarOutside);
+    std::vector<TColourValue> colours(MinTimedPoints);
+    const auto colour = [&](std::int32_t Points) {
+      ColourColumn(0.0, far.data(), Points, 2, colours.data(), nullptr, Options);
+    };
+    Clock_ = Median([] {});
+    const double one = Median([&] { colour(1); });
+    const double many = Median([&] { colour(MinTimedPoints); });
+    Point_ = std::max(0.0, (many - one) / double(MinTimedPoints - 1));
+  }
+
+  // The seconds of colouring in a run of Points points that took Measured seconds to time.
+  double Work(double Measured, double Points) const {
+    return std::max(Measured - Clock_, Points * Point_);
+  }
+
+ private:
+  template <class F>
+  static double Median(const F& Timed) {
+    double times[TimingTries];
+    for (double& time : times) {
+      const double start = ThreadSeconds();
+      Timed();
+      time = ThreadSeconds() - start;
+    }
+    std::nth_element(times, times + TimingTries / 2, times + TimingTries);
+    return times[TimingTries / 2];
+  }
+
+  double Clock_ = 0;
+  double Point_ = 0;
+};
 }  // namespace
 
 std::vector<std::size_t> GroupBands(const std::vector<TBand>& Bands, std::int32_t Width) {
   std::uint64_t height = 0;
   for (const TBand& band : Bands) height += std::uint64_t(band.Rows);
-  const std::uint64_t slices = (std::uint64_t(Width) + PrePassStep - 1) / PrePassStep;
+  const std::uint64_t slices = (std::uint64_t(Width) + PrePassColumnStep - 1) / PrePassColumnStep;
   // Rows a group needs: a step, so that sampling a thin band does not mean sampling every row,
   // and more where the picture is so tall that its slices would pass MaxCells.
   const std::uint64_t minimum =
-      std::max<std::uint64_t>(PrePassStep, (height * slices + MaxCells - 1) / MaxCells);
+      std::max<std::uint64_t>(PrePassRowStep, (height * slices + MaxCells - 1) / MaxCells);
   std::vector<std::size_t> groups;
   std::uint64_t rows = 0;
   for (const TBand& band : Bands) {
@@ -129,10 +182,14 @@ double TimeLeft(double ElapsedSeconds, double DoneCost, double TotalCost) {
 std::optional<TWorkMap> EstimateWork(const TRegion& Region, std::int32_t Limit, std::int32_t Width,
                                      std::int32_t Height, const std::vector<TBand>& Bands,
                                      unsigned Threads, const std::function<bool()>& Stopped) {
-  const std::int32_t slices = (Width + PrePassStep - 1) / PrePassStep;
+  const std::int32_t slices = (Width + PrePassColumnStep - 1) / PrePassColumnStep;
   const std::vector<std::size_t> groups = GroupBands(Bands, Width);
   std::vector<std::vector<double>> ys(groups.size());
   std::vector<std::int32_t> groupRows(groups.size());
+  // Group g's slices are timed in runs of runSlices[g], its run r being run firstRun[g] + r of
+  // the picture.
+  std::vector<std::int32_t> runSlices(groups.size());
+  std::vector<std::size_t> firstRun(groups.size() + 1);
   for (std::size_t g = 0, b = 0; g < groups.size(); b += groups[g], ++g) {
     // A group's bands lie next to each other, in either order (a BMP file's from the bottom).
     std::int32_t top = Bands[b].FirstRow;
@@ -142,46 +199,66 @@ std::optional<TWorkMap> EstimateWork(const TRegion& Region, std::int32_t Limit, 
     }
     for (const std::int32_t r : SampledRows(top, groupRows[g]))
       ys[g].push_back(PlaneY(Region, r, Width, Height));
+    const std::int32_t points = std::int32_t(ys[g].size());
+    runSlices[g] = std::clamp((MinTimedPoints + points - 1) / points, 1, slices);
+    firstRun[g + 1] = firstRun[g] + std::size_t((slices + runSlices[g] - 1) / runSlices[g]);
   }
+  const std::size_t runs = firstRun.back();
   std::vector<double> costs(groups.size() * std::size_t(slices));
-  // The slices are timed in an order that strides over the whole picture, so that whatever
-  // changes the processor's speed during the pre-pass (other programs, a worker starting late,
-  // the clock rising) spreads over every band instead of making the first or the last look dear.
-  const std::size_t stride = PrePassStride(costs.size());
+  // The runs are timed in an order that strides over the whole picture, so that whatever changes
+  // the processor's speed during the pre-pass (other programs, a worker starting late, the clock
+  // rising) spreads over every band instead of making the first or the last look dear.
+  const std::size_t stride = PrePassStride(runs);
   std::atomic<std::size_t> next{0};
   const auto work = [&](const std::atomic<bool>& Stop) {
     TShadowGauge gauge;
     TKernelOptions options;
     options.Gauge = &gauge;
+    TColumnTimer timer(options);
     std::vector<TColourValue> colours;
     bool warm = false;
     for (;;) {
       const std::size_t taken = next.fetch_add(1);
-      if (taken >= costs.size()) break;
+      if (taken >= runs) break;
       // In 128 bits, so that the product never wraps, whatever the count.
-      const std::size_t item =
-          std::size_t(static_cast<unsigned __int128>(taken) * stride % costs.size());
-      const std::size_t g = item / std::size_t(slices);
-      const std::int32_t s = std::int32_t(item % std::size_t(slices));
-      const std::int32_t first = s * PrePassStep;
-      const std::int32_t width = std::min(PrePassStep, Width - first);
-      const double x = PlaneX(Region, first + width / 2, Width);
-      const std::int32_t sampled = std::int32_t(ys[g].size());
+      const std::size_t run = std::size_t(static_cast<unsigned __int128>(taken) * stride % runs);
+      const std::size_t g =
+          std::size_t(std::upper_bound(firstRun.begin(), firstRun.end(), run) - firstRun.begin()) -
+          1;
+      const std::int32_t first = std::int32_t(run - firstRun[g]) * runSlices[g];
+      const std::int32_t last = std::min(slices, first + runSlices[g]);
+      const std::int32_t points = std::int32_t(ys[g].size());
       colours.resize(ys[g].size());
+      const auto colour = [&](std::int32_t Slice) {
+        const std::int32_t column = Slice * PrePassColumnStep;
+        const std::int32_t width = std::min(PrePassColumnStep, Width - column);
+        return ColourColumn(PlaneX(Region, column + width / 2, Width), ys[g].data(), points, Limit,
+                            colours.data(), &Stop, options);
+      };
       // A worker's first column pays for what the kernel sets up on its first use (its pages,
       // the caches), a hundred times the column's own cost: it is coloured once untimed.
-      if (!warm && !ColourColumn(x, ys[g].data(), sampled, Limit, colours.data(), &Stop, options))
-        break;
+      if (!warm && !colour(first)) break;
       warm = true;
+      // The render's worker takes a band's columns in order, its gauge following the shadow's
+      // luck on the columns beside; this worker comes from anywhere in the picture, and starts
+      // each run as the render starts a band.
+      gauge = TShadowGauge{};
       const double start = ThreadSeconds();
-      if (!ColourColumn(x, ys[g].data(), sampled, Limit, colours.data(), &Stop, options)) break;
-      // The time per pixel sampled, for every pixel of the slice.
-      costs[item] =
-          (ThreadSeconds() - start) / double(sampled) * double(width) * double(groupRows[g]);
+      std::int32_t slice = first;
+      while (slice < last && colour(slice)) ++slice;
+      if (slice < last) break;
+      // The run's work shared evenly among its slices, as their points' work per pixel.
+      const double sampled = double(last - first) * double(points);
+      const double perPoint = timer.Work(ThreadSeconds() - start, sampled) / sampled;
+      for (slice = first; slice < last; ++slice) {
+        const std::int32_t width = std::min(PrePassColumnStep, Width - slice * PrePassColumnStep);
+        costs[g * std::size_t(slices) + std::size_t(slice)] =
+            perPoint * double(width) * double(groupRows[g]);
+      }
     }
   };
   if (Threads == 0) Threads = std::max(1u, std::thread::hardware_concurrency());
-  TPictureWorkers workers(unsigned(std::clamp<std::size_t>(costs.size(), 1, Threads)), work);
+  TPictureWorkers workers(unsigned(std::clamp<std::size_t>(runs, 1, Threads)), work);
   workers.Restart([] {});
   do {
     if (Stopped()) {
@@ -189,5 +266,5 @@ std::optional<TWorkMap> EstimateWork(const TRegion& Region, std::int32_t Limit, 
       return std::nullopt;
     }
   } while (!workers.WaitForPicture(PollInterval));
-  return TWorkMap(Bands, Width, PrePassStep, std::move(costs), groups);
+  return TWorkMap(Bands, Width, PrePassColumnStep, std::move(costs), groups);
 }

@@ -136,7 +136,7 @@ TEST_P(GroupBandsTest, KeepsTheMapSmallAndEveryBandInOrder) {
   const std::vector<std::size_t> groups = GroupBands(bands, shape.Width);
   ASSERT_FALSE(groups.empty());
   EXPECT_EQ(std::accumulate(groups.begin(), groups.end(), std::size_t(0)), bands.size());
-  const std::uint64_t slices = (std::uint64_t(shape.Width) + PrePassStep - 1) / PrePassStep;
+  const std::uint64_t slices = (std::uint64_t(shape.Width) + PrePassColumnStep - 1) / PrePassColumnStep;
   EXPECT_LE(groups.size() * slices, (std::uint64_t(1) << 18) + slices);
   std::size_t first = 0;
   for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -144,11 +144,11 @@ TEST_P(GroupBandsTest, KeepsTheMapSmallAndEveryBandInOrder) {
     std::int32_t rows = 0;
     for (std::size_t b = first; b < first + groups[g]; ++b) rows += bands[b].Rows;
     if (g + 1 < groups.size()) {
-      EXPECT_GE(rows, PrePassStep) << "group " << g;
+      EXPECT_GE(rows, PrePassRowStep) << "group " << g;
     }
     first += groups[g];
   }
-  if (bands.front().Rows >= PrePassStep && bands.size() * slices <= (std::uint64_t(1) << 18)) {
+  if (bands.front().Rows >= PrePassRowStep && bands.size() * slices <= (std::uint64_t(1) << 18)) {
     EXPECT_EQ(groups.size(), bands.size());
   }
 }
