@@ -243,11 +243,13 @@ int RenderToFile(const TRenderRequest& Request) {
   TWorkShown work(progress, signals);
   TDeepTimeLeft deep(progress);
   bool reference = false;  // the bar counts the reference orbit's passes
+  bool begun = false;      // the file is open and the work under way
   std::int32_t passes = 0;
   std::int32_t done = 0;
   const int code = WritePicture(
       Request, signals,
       {[&](const std::vector<TBand>& Bands) {
+         begun = true;
          if (reference) progress.Count(RowUnits, rows);
          reference = false;
          deep.BeginRows();
@@ -259,12 +261,15 @@ int RenderToFile(const TRenderRequest& Request) {
                                             : work.Left(0, Rows, Request.Width));
        },
        [&](std::int64_t Passes) {
+         begun = true;
          if (!reference) progress.Count("reference passes", Request.Limit);
          reference = true;
          passes = std::int32_t(std::min<std::int64_t>(Passes, Request.Limit));
          progress.Update(passes, deep.Reference(Passes, Request.Limit));
        }});
-  // Stopped during the orbit, the line says how far the orbit went.
+  // A file refused before any work ends on its message alone; stopped during the orbit, the line
+  // says how far the orbit went.
+  if (code == ExitFailure && !begun) return code;
   progress.Finish(reference ? passes : done);
   return code;
 }
@@ -319,6 +324,7 @@ int RenderFilm(const TFilmRequest& Request) {
   TProgressBar progress(!Request.Frame.Quiet, "frames", std::int32_t(pictures.size()));
   TWorkShown work(progress, signals);
   std::int32_t done = 0;
+  bool begun = false;  // the first frame's file is open and its work under way
   int code = ExitSuccess;
   for (std::size_t i = 0; i < pictures.size() && code == ExitSuccess; ++i) {
     TFilmFrame frame = FilmPicture(film, Request.Target, Request.First + std::int32_t(i));
@@ -327,6 +333,7 @@ int RenderFilm(const TFilmRequest& Request) {
     code = WritePicture(
         pictures[i], signals,
         {[&](const std::vector<TBand>& Bands) {
+           begun = true;
            return i > 0 || !deep.empty() || work.Estimate(pictures, Bands);
          },
          [&](std::int32_t Rows) {
@@ -334,10 +341,14 @@ int RenderFilm(const TFilmRequest& Request) {
            progress.Update(done, work.Left(i, Rows, Request.Frame.Width),
                            double(Rows) / double(RowsOf(pictures[i]).Count));
          },
-         [&](std::int64_t) { progress.Update(done, work.Left(i, 0, Request.Frame.Width)); }});
+         [&](std::int64_t) {
+           begun = true;
+           progress.Update(done, work.Left(i, 0, Request.Frame.Width));
+         }});
     if (code == ExitSuccess) progress.Update(++done, work.Left(i + 1, 0, Request.Frame.Width));
     pictures[i].Deep.reset();
   }
+  if (code == ExitFailure && !begun) return code;  // as a picture refused before any work
   progress.Finish(done);
   return code;
 }

@@ -444,36 +444,57 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileFaultTest, ::testing::ValuesIn(FileFaultCase
 struct TForeignFileCase {
   const char* Name;
   fs::perms Folder;
+  fs::perms File;
+  const char* Reason;  // why it is refused; null: it is replaced
 };
 
-// Folders where every user may write, sticky as /tmp is or not.
+constexpr fs::perms ReadOnly =
+    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms Writable =
+    ReadOnly | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+
+// Root's pictures in folders where every user may write, sticky as /tmp is or not.
 const TForeignFileCase ForeignFileCases[] = {
-    {"sticky_folder", fs::perms::all | fs::perms::sticky_bit},
-    {"open_folder", fs::perms::all},
+    {"read_only_in_sticky_folder", fs::perms::all | fs::perms::sticky_bit, ReadOnly,
+     "Permission denied"},
+    {"read_only_in_open_folder", fs::perms::all, ReadOnly, "Permission denied"},
+    // Writable by all, but in a sticky folder only its owner may replace it.
+    {"writable_in_sticky_folder", fs::perms::all | fs::perms::sticky_bit, Writable,
+     "Operation not permitted"},
+    {"writable_in_open_folder", fs::perms::all, Writable, nullptr},
 };
 
 using ForeignFileTest = ProgramTableTest<TForeignFileCase>;
 
-// Root's read-only picture, named by a user who may write in its folder but not the file: the
-// folder's leave would let a new file take the name; the program refuses as ">" or cp do, and
-// the file stays root's and as it was.
-TEST_P(ForeignFileTest, IsRefusedAndKept) {
+// Root's picture, named by a user who may write in its folder: a file the user may not write is
+// refused as ">" or cp refuse it (the folder's leave would let a new file take the name), and
+// one the user may not replace in a sticky folder is refused too, before any work, so that no
+// bar is drawn for a picture whose file could never be given its name; either file stays root's
+// and as it was. A file the user may write and replace is replaced.
+TEST_P(ForeignFileTest, IsRefusedAndKeptUnlessTheUserMayReplaceIt) {
   if (geteuid() != 0) GTEST_SKIP() << "running the program as nobody needs root";
-  fs::permissions(Folder_, GetParam().Folder);
+  const TForeignFileCase& c = GetParam();
+  fs::permissions(Folder_, c.Folder);
   Put("kept.bmp", "root's picture");
-  fs::permissions(Folder_ / "kept.bmp",
-                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(Folder_ / "kept.bmp", c.File);
   std::vector<std::string> arguments = QuickPicture;
   arguments.insert(arguments.end(), {"--output", "kept.bmp"});
   TRunOptions options;
   options.Folder = Folder_.string();
   options.AsNobody = true;
+  options.ErrorIsTerminal = true;
   const TRunResult run = RunProgram(Program, arguments, options);
   ASSERT_TRUE(run.Exited);
-  EXPECT_EQ(run.ExitCode, ExitFailure);
-  EXPECT_EQ(run.Err, "ostrilo: cannot write 'kept.bmp': Permission denied\n");
-  EXPECT_EQ(Contents("kept.bmp"), "root's picture");
   EXPECT_EQ(Names(), std::set<std::string>{"kept.bmp"});
+  if (c.Reason == nullptr) {
+    EXPECT_EQ(run.ExitCode, ExitSuccess) << run.Err;
+    EXPECT_NE(Contents("kept.bmp"), "root's picture");
+    return;
+  }
+  EXPECT_EQ(run.ExitCode, ExitFailure);
+  // The message alone, its line ended as the terminal ends it: no bar was begun.
+  EXPECT_EQ(run.Err, std::string("ostrilo: cannot write 'kept.bmp': ") + c.Reason + "\r\n");
+  EXPECT_EQ(Contents("kept.bmp"), "root's picture");
   struct stat status {};
   ASSERT_EQ(stat((Folder_ / "kept.bmp").c_str(), &status), 0);
   EXPECT_EQ(status.st_uid, 0u);
