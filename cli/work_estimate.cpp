@@ -175,7 +175,7 @@ std::size_t PrePassStride(std::size_t Count) {
 
 double TimeLeft(double ElapsedSeconds, double DoneCost, double TotalCost) {
   if (DoneCost >= TotalCost) return 0;
-  if (!(DoneCost > 0)) return -1;
+  if (!(DoneCost > 0) || ElapsedSeconds < EstimateAfterSeconds) return -1;
   return ElapsedSeconds * (TotalCost - DoneCost) / DoneCost;
 }
 

@@ -49,8 +49,14 @@ class TWorkMap {
 // rows or more are groups of their own wherever that fits.
 std::vector<std::size_t> GroupBands(const std::vector<TBand>& Bands, std::int32_t Width);
 
+// The rate of a render's first moments is mostly its start (its threads, the first use of its
+// pages and code: 10 to 30 ms here), which made the first reading of a 7-second render say 16
+// seconds: no time left is given before this much of the work's time has gone.
+inline constexpr double EstimateAfterSeconds = 0.25;
+
 // ElapsedSeconds * (TotalCost - DoneCost) / DoneCost: the time left if the rest of the work goes
-// at the rate the work done went. Negative (unknown) while no work is done; 0 once all is.
+// at the rate the work done went. Negative (unknown) while no work is done or before
+// EstimateAfterSeconds; 0 once all is done.
 double TimeLeft(double ElapsedSeconds, double DoneCost, double TotalCost);
 
 // The step by which the pre-pass goes through its Count slices, the k-th taken being slice

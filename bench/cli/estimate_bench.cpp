@@ -114,8 +114,13 @@ int main(int argc, char** argv) {
       const auto at = std::find_if(samples.begin(), samples.end(), [&](const TSample& Sample) {
         return Sample.Elapsed >= share * total;
       });
+      const double atError = at == samples.end() ? NAN : error(*at) * 100;
       char cell[32];
-      std::snprintf(cell, sizeof cell, " %+.0f %% |", at == samples.end() ? NAN : error(*at) * 100);
+      // "none": the bar gives no time left yet.
+      if (std::isnan(atError))
+        std::snprintf(cell, sizeof cell, " none |");
+      else
+        std::snprintf(cell, sizeof cell, " %+.0f %% |", atError);
       row += cell;
     }
     // The same error in processor time, which other programs sharing the processors do not

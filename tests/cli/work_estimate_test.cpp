@@ -26,10 +26,17 @@ struct TLeftCase {
 };
 
 const TLeftCase LeftCases[] = {
-    {"quarter_done", 10, 25, 100, 30},      {"most_done", 4, 80, 100, 1},
-    {"costly_part_first", 90, 90, 100, 10}, {"nothing_done_is_unknown", 10, 0, 100, -1},
-    {"all_done", 10, 100, 100, 0},          {"past_the_total", 10, 110, 100, 0},
-    {"no_time_yet", 0, 50, 100, 0},         {"nothing_to_do", 0, 0, 0, 0},
+    {"quarter_done", 10, 25, 100, 30},
+    {"most_done", 4, 80, 100, 1},
+    {"costly_part_first", 90, 90, 100, 10},
+    {"nothing_done_is_unknown", 10, 0, 100, -1},
+    {"all_done", 10, 100, 100, 0},
+    {"past_the_total", 10, 110, 100, 0},
+    {"no_time_yet", 0, 50, 100, -1},
+    {"nothing_to_do", 0, 0, 0, 0},
+    // The first moments' rate is the start's: unknown until a quarter of a second has gone.
+    {"just_begun", 0.1, 1, 100, -1},
+    {"a_quarter_second_in", 0.25, 1, 100, 24.75},
 };
 
 class TimeLeftTest : public ::testing::TestWithParam<TLeftCase> {};
@@ -136,7 +143,8 @@ TEST_P(GroupBandsTest, KeepsTheMapSmallAndEveryBandInOrder) {
   const std::vector<std::size_t> groups = GroupBands(bands, shape.Width);
   ASSERT_FALSE(groups.empty());
   EXPECT_EQ(std::accumulate(groups.begin(), groups.end(), std::size_t(0)), bands.size());
-  const std::uint64_t slices = (std::uint64_t(shape.Width) + PrePassColumnStep - 1) / PrePassColumnStep;
+  const std::uint64_t slices =
+      (std::uint64_t(shape.Width) + PrePassColumnStep - 1) / PrePassColumnStep;
   EXPECT_LE(groups.size() * slices, (std::uint64_t(1) << 18) + slices);
   std::size_t first = 0;
   for (std::size_t g = 0; g < groups.size(); ++g) {
