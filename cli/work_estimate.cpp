@@ -52,7 +52,8 @@ std::vector<std::int32_t> SampledRows(std::int32_t FirstRow, std::int32_t Rows) 
 // them: the clock's two readings, which a hypervisor can make a microsecond and more. A sampled
 // column is one the render colours too, the start of its kernel included, so nothing else is
 // taken off; what is left is never less than the cheapest points would take (those that escape
-// at their first pass), which keeps a run the clock happened to read late from counting as free.
+// at their first pass), so that a run whose reading came out below the clock's usual cost does
+// not count as free.
 class TColumnTimer {
  public:
   explicit TColumnTimer(const TKernelOptions& Options) {
