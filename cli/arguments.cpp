@@ -109,7 +109,7 @@ std::variant<std::int32_t, std::string> ReadLimit(std::string_view Text) {
   const std::optional<std::int32_t> limit = ParseInteger(Text);
   if (limit && *limit >= 1) return *limit;
   if (limit || IsIntegerText(Text))
-    return Quoted(Text) + " is not between 1 and " + std::to_string(MaxLimit);
+    return NotBetween(Text, 1, MaxLimit);
   return InvalidIntegerMessage(Text);
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <variant>
 
 #include "cli/arguments.h"
 #include "cli/picture_palette.h"
@@ -36,11 +35,11 @@ TView ReadPartView(const std::string& Part) {
   const std::optional<std::string> text = reader->Text(ViewKeyword);
   const std::optional<TView> view = text ? ParseView(*text) : std::nullopt;
   if (!view || !view->Part) throw TJoinError(Quoted(Part) + ": not a part file of a render");
-  // --render takes no other limit, so a part that names one is not of a render of ours; read as
-  // --limit's range is, it is refused in the same words.
-  const auto limit = ReadCount(std::to_string(view->Limit), 1, MaxLimit);
-  if (const std::string* fault = std::get_if<std::string>(&limit))
-    throw TJoinError(Quoted(Part) + ": its limit " + *fault);
+  // --render takes no limit below 1 (nor, as a view's limit is read, one above MaxLimit), so a
+  // part that names one is not of a render of ours: it is refused in --limit's words.
+  if (view->Limit < 1)
+    throw TJoinError(Quoted(Part) + ": its limit " +
+                     NotBetween(std::to_string(view->Limit), 1, MaxLimit));
   const TRowRange rows = PartRows(view->Height, *view->Part);
   if (!reader->IndexedBytes() || reader->Width() != std::uint32_t(view->Width) ||
       reader->Height() != std::uint32_t(rows.Count) ||

@@ -5,6 +5,10 @@
 
 #include "core/quoted.h"
 
+std::string NotBetween(std::string_view Text, std::int32_t First, std::int32_t Last) {
+  return Quoted(Text) + " is not between " + std::to_string(First) + " and " + std::to_string(Last);
+}
+
 std::variant<std::int32_t, std::string> ReadCount(std::string_view Text, std::int32_t First,
                                                   std::int32_t Last) {
   long long value = 0;
@@ -13,10 +17,8 @@ std::variant<std::int32_t, std::string> ReadCount(std::string_view Text, std::in
       (fault != std::errc() && fault != std::errc::result_out_of_range)) {
     return Quoted(Text) + " is not a whole number";
   }
-  if (fault == std::errc::result_out_of_range || value < First || value > Last) {
-    return Quoted(Text) + " is not between " + std::to_string(First) + " and " +
-           std::to_string(Last);
-  }
+  if (fault == std::errc::result_out_of_range || value < First || value > Last)
+    return NotBetween(Text, First, Last);
   return static_cast<std::int32_t>(value);
 }
 

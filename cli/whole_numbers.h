@@ -9,6 +9,9 @@
 #include <utility>
 #include <variant>
 
+// Why Text, a whole number, will not do: "'0' is not between 1 and 1000000".
+std::string NotBetween(std::string_view Text, std::int32_t First, std::int32_t Last);
+
 // A whole number from First to Last in decimal, or the message why not ("'0' is not between 1
 // and 1000000"). No sign but "-", no blanks, nothing after the digits.
 std::variant<std::int32_t, std::string> ReadCount(std::string_view Text, std::int32_t First,
