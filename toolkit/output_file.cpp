@@ -60,13 +60,13 @@ std::string Followed(const std::string& Path, int& Error) {
   return path;
 }
 
-// Whether a file of the given status may be replaced in Folder, as the picture replaces it: by a
-// rename over it. In a sticky folder (/tmp) that takes owning the file or the folder, or root,
-// though the file may be writable by all; the rename would fail only once the picture is made,
-// so it is refused before any work, in the words the rename would give.
-bool MayReplaceIn(const std::string& Folder, const struct stat& File) {
+// Whether a file of the given status may be replaced in the open Folder, as the picture replaces
+// it: by a rename over it. In a sticky folder (/tmp) that takes owning the file or the folder, or
+// root, though the file may be writable by all; the rename would fail only once the picture is
+// made, so it is refused before any work, in the words the rename would give.
+bool MayReplaceIn(int Folder, const struct stat& File) {
   struct stat folder {};
-  if (stat(Folder.empty() ? "." : Folder.c_str(), &folder) != 0) return true;  // said later
+  if (fstat(Folder, &folder) != 0) return true;  // left to the rename to say
   const uid_t user = geteuid();
   return (folder.st_mode & S_ISVTX) == 0 || user == 0 || File.st_uid == user ||
          folder.st_uid == user;
@@ -121,7 +121,6 @@ TOutputFile::TOutputFile(std::string Name, TOutputOptions Options)
       // A file that the user may not write is refused, as a shell's ">" or cp refuses it: the
       // folder's leave alone would let the new file take its name.
       if (faccessat(AT_FDCWD, Target_.c_str(), W_OK, AT_EACCESS) != 0) Fail(errno);
-      if (!MayReplaceIn(FolderOf(Target_), status)) Fail(EPERM);
     } else {
       if (errno == ELOOP) Fail(errno);
       int error = 0;
@@ -136,6 +135,7 @@ TOutputFile::TOutputFile(std::string Name, TOutputOptions Options)
     if (Folder_ < 0 && errno == EACCES)
       Folder_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (Folder_ < 0) Fail(errno);
+    if (exists && !MayReplaceIn(Folder_, status)) Fail(EPERM);
     if (!Options_.UnnamedTemporary || !OpenUnnamed()) OpenNamed();
     if (exists) KeepOwner(status);
     // The picture gets the modes of the file it replaces; a new one those of any new file,
