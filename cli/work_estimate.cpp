@@ -38,16 +38,6 @@ constexpr int TimingTries = 31;
 // A point that escapes at its first pass.
 constexpr double FarOutside = 4.0;
 
-// The rows the pre-pass samples of FirstRow and the Rows below it: every PrePassRowStep-th from
-// the middle of the first step, or the middle row when there are fewer than a step.
-std::vector<std::int32_t> SampledRows(std::int32_t FirstRow, std::int32_t Rows) {
-  std::vector<std::int32_t> rows;
-  for (std::int32_t r = PrePassRowStep / 2; r < Rows; r += PrePassRowStep)
-    rows.push_back(FirstRow + r);
-  if (rows.empty()) rows.push_back(FirstRow + Rows / 2);
-  return rows;
-}
-
 // What timing a run of columns costs beyond colouring them, measured on the worker that times
 // them: the clock's two readings, which a hypervisor can make a microsecond and more. A sampled
 // column is one the render colours too, the start of its kernel included, so nothing else is
@@ -95,10 +85,8 @@ std::vector<std::size_t> GroupBands(const std::vector<TBand>& Bands, std::int32_
   std::uint64_t height = 0;
   for (const TBand& band : Bands) height += std::uint64_t(band.Rows);
   const std::uint64_t slices = (std::uint64_t(Width) + PrePassColumnStep - 1) / PrePassColumnStep;
-  // Rows a group needs: a step, so that sampling a thin band does not mean sampling every row,
-  // and more where the picture is so tall that its slices would pass MaxCells.
-  const std::uint64_t minimum =
-      std::max<std::uint64_t>(PrePassRowStep, (height * slices + MaxCells - 1) / MaxCells);
+  // Rows a group needs where the picture is so tall that its slices would pass MaxCells.
+  const std::uint64_t minimum = (height * slices + MaxCells - 1) / MaxCells;
   std::vector<std::size_t> groups;
   std::uint64_t rows = 0;
   for (const TBand& band : Bands) {
@@ -198,7 +186,8 @@ std::optional<TWorkMap> EstimateWork(const TRegion& Region, std::int32_t Limit, 
       groupRows[g] += Bands[k].Rows;
       top = std::min(top, Bands[k].FirstRow);
     }
-    for (const std::int32_t r : SampledRows(top, groupRows[g]))
+    // Every row of the group: its columns are coloured whole, as the render colours a band's.
+    for (std::int32_t r = top; r < top + groupRows[g]; ++r)
       ys[g].push_back(PlaneY(Region, r, Width, Height));
     const std::int32_t points = std::int32_t(ys[g].size());
     runSlices[g] = std::clamp((MinTimedPoints + points - 1) / points, 1, slices);

@@ -43,10 +43,10 @@ class TWorkMap {
   double Total_ = 0;
 };
 
-// Consecutive bands grouped so that each group but the last has at least PrePassRowStep rows and
-// the groups times the slices of Width stay near a quarter of a million cells (a few MiB however
-// the picture is shaped): each entry is the number of bands in a group. Bands of PrePassRowStep
-// rows or more are groups of their own wherever that fits.
+// Consecutive bands grouped so that the groups times the slices of Width stay near a quarter of a
+// million cells (a few MiB however the picture is shaped): each entry is the number of bands in a
+// group, each group but the last having at least the rows that takes. Every band is a group of
+// its own wherever that fits.
 std::vector<std::size_t> GroupBands(const std::vector<TBand>& Bands, std::int32_t Width);
 
 // The rate of a render's first moments is mostly its start (its threads, the first use of its
@@ -65,26 +65,25 @@ double TimeLeft(double ElapsedSeconds, double DoneCost, double TotalCost);
 // them is spread over the whole picture.
 std::size_t PrePassStride(std::size_t Count);
 
-// The pre-pass colours every PrePassRowStep-th row (every row: whole columns of the bands) in one
-// column of every PrePassColumnStep. It takes a band's columns whole because the kernel colours a
-// column's points together, several orbits in the lanes of its vector units, refilling a lane as
-// its point is decided: a column of a handful of points keeps a lane busy with its longest orbit
-// while the others idle, where the render's columns of a band keep the lanes full, so a sparse
-// column made the picture's long orbits look far dearer beside its short ones than they are (and
-// a sparse column cannot take up its neighbour's cycle as the render's pixels do).
-inline constexpr std::int32_t PrePassRowStep = 1;
+// The pre-pass colours one column in every PrePassColumnStep of each band, whole. Whole, because
+// the kernel colours a column's points together, several orbits in the lanes of its vector units,
+// refilling a lane as its point is decided: a column of a handful of points keeps a lane busy with
+// its longest orbit while the others idle, where the render's columns of a band keep the lanes
+// full, so a sparse column made the picture's long orbits look far dearer beside its short ones
+// than they are (and a sparse column cannot take up its neighbour's cycle as the render's pixels
+// do).
 inline constexpr std::int32_t PrePassColumnStep = 128;
 
 // Estimates the work of the picture of Region at Limit, Width x Height, in Bands as the band
 // engine will render them, by colouring a sparse grid of its own pixels (the middle column of
-// every slice of PrePassColumnStep columns, its rows sampled by PrePassRowStep in each group of
-// bands) with the render's own kernel on Threads workers (0: one per hardware thread). Runs of a
-// group's slices are timed in processor time, so that other programs sharing the processor do
-// not count, each run colouring enough points that the clock's own cost, measured and taken off,
-// is small beside them. Each worker's first column is coloured once untimed before, as the
-// kernel's first use costs far more, and the runs are taken in an order that strides over the
-// picture. The pixels coloured are thrown away: the picture is rendered apart from them. Empty
-// when Stopped, asked every few milliseconds, said to stop.
+// every slice of PrePassColumnStep columns, every row of each group of bands) with the render's own
+// kernel on Threads workers (0: one per hardware thread). Runs of a group's slices are timed in
+// processor time, so that other programs sharing the processor do not count, each run colouring
+// enough points that the clock's own cost, measured and taken off, is small beside them. Each
+// worker's first column is coloured once untimed before, as the kernel's first use costs far more,
+// and the runs are taken in an order that strides over the picture. The pixels coloured are thrown
+// away: the picture is rendered apart from them. Empty when Stopped, asked every few milliseconds,
+// said to stop.
 std::optional<TWorkMap> EstimateWork(const TRegion& Region, std::int32_t Limit, std::int32_t Width,
                                      std::int32_t Height, const std::vector<TBand>& Bands,
                                      unsigned Threads, const std::function<bool()>& Stopped);

@@ -135,8 +135,9 @@ const TShapeCase ShapeCases[] = {
 class GroupBandsTest : public ::testing::TestWithParam<TShapeCase> {};
 
 // However the picture is shaped, the map stays within about 2^18 cells, every group but the last
-// has a step of rows to sample, the groups take every band once, in order, and a band tall enough
-// for its own step keeps its own costs where that fits.
+// has the rows that takes and closes as soon as it has them (so that the map keeps as fine a grain
+// as it can), the groups take every band once, in order, and every band keeps its own costs
+// where that fits.
 TEST_P(GroupBandsTest, KeepsTheMapSmallAndEveryBandInOrder) {
   const TShapeCase& shape = GetParam();
   const std::vector<TBand> bands = SplitIntoBands(0, shape.Height, shape.Width, shape.BottomUp);
@@ -146,17 +147,22 @@ TEST_P(GroupBandsTest, KeepsTheMapSmallAndEveryBandInOrder) {
   const std::uint64_t slices =
       (std::uint64_t(shape.Width) + PrePassColumnStep - 1) / PrePassColumnStep;
   EXPECT_LE(groups.size() * slices, (std::uint64_t(1) << 18) + slices);
+  // The rows a group needs for the map to stay within its cells.
+  const std::uint64_t needed =
+      (std::uint64_t(shape.Height) * slices + (std::uint64_t(1) << 18) - 1) >> 18;
   std::size_t first = 0;
   for (std::size_t g = 0; g < groups.size(); ++g) {
     ASSERT_GE(groups[g], 1u);
-    std::int32_t rows = 0;
-    for (std::size_t b = first; b < first + groups[g]; ++b) rows += bands[b].Rows;
+    std::uint64_t rows = 0;
+    for (std::size_t b = first; b < first + groups[g]; ++b) rows += std::uint64_t(bands[b].Rows);
+    const std::uint64_t last = std::uint64_t(bands[first + groups[g] - 1].Rows);
     if (g + 1 < groups.size()) {
-      EXPECT_GE(rows, PrePassRowStep) << "group " << g;
+      EXPECT_GE(rows, needed) << "group " << g;
+      EXPECT_LT(rows - last, needed) << "group " << g;
     }
     first += groups[g];
   }
-  if (bands.front().Rows >= PrePassRowStep && bands.size() * slices <= (std::uint64_t(1) << 18)) {
+  if (bands.size() * slices <= (std::uint64_t(1) << 18)) {
     EXPECT_EQ(groups.size(), bands.size());
   }
 }
